@@ -1,0 +1,15 @@
+#include "console/command_tail.h"
+
+BasicString CommandTail(int argc, const char* const* argv) {
+    BasicString tail;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) tail += ' ';
+        tail += argv[i];
+    }
+    size_t first = tail.find_first_not_of(' ');
+    tail.erase(0, first == BasicString::npos ? tail.size() : first);
+    if (tail.size() > static_cast<size_t>(maxStringLength)) tail.resize(maxStringLength);
+    for (char& c : tail)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return tail;
+}

@@ -1,0 +1,6 @@
+// The command tail: what followed the program's name on the command line.
+#pragma once
+#include "console/basic_string.h"
+
+// The arguments joined by single blanks, leading blanks cut, a-z upper-cased.
+BasicString CommandTail(int argc, const char* const* argv);

@@ -1,0 +1,156 @@
+#include "console/terminal_modes.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/speaker.h"
+#include "console/terminal_output.h"
+
+namespace {
+
+bool sessionActive = false;
+bool keyboardIsTerminal = false;
+termios originalModes;
+termios rawModes;
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t repaintRequested = 0;
+
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+
+void Wake() {
+    char byte = 1;
+    ssize_t ignored = write(wakePipe[1], &byte, 1);
+    (void)ignored;
+}
+
+// Everything a handler does to give the terminal back: one write of constant
+// bytes, the saved modes, the speaker silenced. All async-signal-safe.
+void GiveTerminalBack() {
+    SpeakerEmergencyStop();
+    TerminalOutputEmergencyEnd();
+    if (keyboardIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+}
+
+void InstallHandler(int signal, void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int s : handledSignals) sigaddset(&action.sa_mask, s);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+void OnEndingSignal(int signal) {
+    GiveTerminalBack();
+    // End by the signal, as command-line tools do.
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signal);
+}
+
+void OnStop(int) {
+    int saved = errno;
+    GiveTerminalBack();
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(SIGTSTP);
+    // Continued: the SIGCONT handler has taken the terminal again.
+    sigprocmask(SIG_BLOCK, &unblock, nullptr);
+    InstallHandler(SIGTSTP, OnStop);
+    errno = saved;
+}
+
+void OnContinue(int) {
+    int saved = errno;
+    if (keyboardIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
+    repaintRequested = 1;
+    Wake();
+    errno = saved;
+}
+
+void OnResize(int) {
+    int saved = errno;
+    repaintRequested = 1;
+    Wake();
+    errno = saved;
+}
+
+} // namespace
+
+void TerminalSessionBegin() {
+    if (sessionActive) return;
+    sessionActive = true;
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+
+    keyboardIsTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &originalModes) == 0;
+    if (keyboardIsTerminal) {
+        rawModes = originalModes;
+        // Input: no break signal, CR stays CR, no parity check or stripping,
+        // and Ctrl-S / Ctrl-Q are keys rather than flow control.
+        rawModes.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
+        // Eight-bit characters.
+        rawModes.c_cflag |= CS8;
+        // No echo, a byte at a time, no Ctrl-V, and Ctrl-C / Ctrl-Z are keys.
+        rawModes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+        // Reads happen only after poll says a byte is there.
+        rawModes.c_cc[VMIN] = 1;
+        rawModes.c_cc[VTIME] = 0;
+        // Output processing stays as the shell had it. TCSANOW, not TCSAFLUSH:
+        // keys typed before now are kept for the key wait.
+        tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
+    }
+    for (int s : endingSignals) InstallHandler(s, OnEndingSignal);
+    InstallHandler(SIGTSTP, OnStop);
+    InstallHandler(SIGCONT, OnContinue);
+    InstallHandler(SIGWINCH, OnResize);
+}
+
+void TerminalSessionEnd() {
+    if (!sessionActive) return;
+    sigset_t old;
+    BlockTerminalSignals(&old);
+    if (keyboardIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+    keyboardIsTerminal = false;
+    sessionActive = false;
+    RestoreSignalMask(&old);
+}
+
+bool TerminalSessionActive() { return sessionActive; }
+
+bool ConsoleIsInteractive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+bool KeyboardIsTerminal() { return keyboardIsTerminal; }
+
+int SignalWakeDescriptor() { return wakePipe[0]; }
+
+bool TakeRepaintRequest() {
+    if (!repaintRequested) return false;
+    repaintRequested = 0;
+    char drain[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
+    }
+    return true;
+}
+
+void BlockTerminalSignals(sigset_t* old) {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int s : handledSignals) sigaddset(&block, s);
+    sigprocmask(SIG_BLOCK, &block, old);
+}
+
+void RestoreSignalMask(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, nullptr); }

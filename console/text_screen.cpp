@@ -1,0 +1,160 @@
+#include "console/text_screen.h"
+
+#include "console/speaker.h"
+#include "console/terminal_modes.h"
+#include "console/terminal_output.h"
+
+uint8_t videoBuffer[videoBufferSize];
+
+namespace {
+
+constexpr ErrorSite coloursSite = {&volgaugeModule, 0x0140};
+constexpr ErrorSite cursorSite = {&volgaugeModule, 0x0148};
+
+constexpr uint8_t bellCode = 7;
+
+int cursorRow = 1;
+int cursorColumn = 1;
+// After a character in column 80 the cursor waits there; the next character
+// or line break moves it on, so a full row does not leave an empty one.
+bool wrapPending = false;
+uint8_t currentAttribute = 0x07;
+bool screenCleared = false;
+
+uint8_t* Cell(int row, int column) {
+    return &videoBuffer[((row - 1) * screenColumns + (column - 1)) * 2];
+}
+
+void FillRow(int row, uint8_t attribute) {
+    for (int column = 1; column <= screenColumns; ++column) {
+        Cell(row, column)[0] = ' ';
+        Cell(row, column)[1] = attribute;
+    }
+}
+
+// Rows 1-24 scroll; row 25 never does.
+void ScrollUp() {
+    for (int row = 1; row < screenRows - 1; ++row)
+        for (int byte = 0; byte < screenColumns * 2; ++byte)
+            Cell(row, 1)[byte] = Cell(row + 1, 1)[byte];
+    FillRow(screenRows - 1, currentAttribute);
+}
+
+void NextRow() {
+    wrapPending = false;
+    cursorColumn = 1;
+    if (cursorRow >= screenRows - 1) {
+        ScrollUp();
+        cursorRow = screenRows - 1;
+    } else {
+        ++cursorRow;
+    }
+}
+
+void PutCells(const BasicString& text) {
+    int printable = 0;
+    for (char c : text) printable += static_cast<uint8_t>(c) != bellCode;
+    if (cursorColumn != 1 && printable > screenColumns - cursorColumn + 1) NextRow();
+    for (char c : text) {
+        uint8_t code = static_cast<uint8_t>(c);
+        if (code == bellCode) {
+            TerminalUpdate();
+            SpeakerWaitUntilSilent();
+            TerminalBell();
+            continue;
+        }
+        if (wrapPending) NextRow();
+        Cell(cursorRow, cursorColumn)[0] = code;
+        Cell(cursorRow, cursorColumn)[1] = currentAttribute;
+        if (cursorColumn == screenColumns) wrapPending = true;
+        else ++cursorColumn;
+    }
+}
+
+void Print(const BasicString& text, bool lineBreak) {
+    if (TerminalIsMirroring()) {
+        PutCells(text);
+        if (lineBreak) NextRow();
+        TerminalUpdate();
+        return;
+    }
+    // Plain output: the text as it is, the bell as byte 7 once any tone has ended.
+    if (text.find(static_cast<char>(bellCode)) != BasicString::npos) SpeakerWaitUntilSilent();
+    TerminalWritePlain(lineBreak ? text + "\n" : text);
+    // The screen still takes the text, so it stays the one truth.
+    BasicString cells;
+    for (char c : text)
+        if (static_cast<uint8_t>(c) != bellCode) cells += c;
+    PutCells(cells);
+    if (lineBreak) NextRow();
+}
+
+} // namespace
+
+void ClearScreen() {
+    if (!screenCleared) {
+        screenCleared = true;
+        TerminalSessionBegin();
+        TerminalOutputBegin();
+    }
+    for (int row = 1; row <= screenRows; ++row) FillRow(row, currentAttribute);
+    cursorRow = 1;
+    cursorColumn = 1;
+    wrapPending = false;
+    TerminalUpdate();
+}
+
+uint8_t ColoursToAttribute(int foreground, int background) {
+    return static_cast<uint8_t>((foreground & 15) + 16 * (background & 7) +
+                                (foreground >= 16 ? 128 : 0));
+}
+
+void SetColours(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+        RuntimeError(RuntimeErrorCode::IllegalFunctionCall, coloursSite);
+    currentAttribute = ColoursToAttribute(foreground, background);
+}
+
+void PlaceCursor(int row, int column) {
+    if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
+        RuntimeError(RuntimeErrorCode::IllegalFunctionCall, cursorSite);
+    cursorRow = row;
+    cursorColumn = column;
+    wrapPending = false;
+    TerminalUpdate();
+}
+
+void PrintLine(const BasicString& text) { Print(text, true); }
+
+void PrintText(const BasicString& text) { Print(text, false); }
+
+void PrintOnNewLine(const BasicString& text) {
+    if (TerminalIsMirroring()) {
+        if (cursorColumn != 1 || wrapPending) NextRow();
+    } else {
+        TerminalStartPlainLine();
+    }
+    PrintLine(text);
+}
+
+int ReadScreenCharacter(int row, int column, const ErrorSite& site) {
+    if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
+        RuntimeError(RuntimeErrorCode::IllegalFunctionCall, site);
+    int code = Cell(row, column)[0];
+    return code == 0 ? 32 : code;
+}
+
+int CursorRow() { return cursorRow; }
+int CursorColumn() { return cursorColumn; }
+uint8_t CurrentAttribute() { return currentAttribute; }
+
+void ResetTextScreen() {
+    currentAttribute = 0x07;
+    for (int row = 1; row <= screenRows; ++row) FillRow(row, currentAttribute);
+    cursorRow = 1;
+    cursorColumn = 1;
+    wrapPending = false;
+}
+
+// The PC's screen after start-up: blank in light grey on black.
+[[maybe_unused]] static const bool screenInitialised = (ResetTextScreen(), true);

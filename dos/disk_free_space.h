@@ -1,0 +1,32 @@
+// DOS function 36h, get disk free space, answered on this host for the file
+// system of the current directory.
+#pragma once
+#include <cstdint>
+
+#include "dos/registers.h"
+
+// A file system's figures as statvfs gives them.
+struct HostDriveFigures {
+    uint64_t unitBytes;      // fragment size (block size where that is 0)
+    uint64_t blocks;         // all units
+    uint64_t freeBlocks;     // free units, the administrator's reserve included
+    uint64_t availableBlocks; // free units an unprivileged user may take
+};
+
+// The answer as DOS gives it, each value a 16-bit pattern.
+struct DiskFreeSpaceAnswer {
+    uint16_t sectorsPerCluster;
+    uint16_t availableClusters;
+    uint16_t bytesPerSector;
+    uint16_t totalClusters;
+};
+
+// Counted as df's Use% counts: the total is the units in use plus those
+// available, the administrator's reserve left out. Up to 65,535 units the
+// counts are true; a larger drive is counted in clusters of a power-of-two
+// number of units, the smallest that brings its total to at most 32,767.
+DiskFreeSpaceAnswer DiskFreeSpaceFromFigures(const HostDriveFigures& figures);
+
+// Fills AX, BX, CX and DX for the current directory's file system. When the host
+// cannot say, the program stops with "Device unavailable".
+void AnswerGetDiskFreeSpace(Registers& cpu);

@@ -1,0 +1,73 @@
+#include "main/alert_screens.h"
+
+#include "console/basic_string.h"
+#include "console/keyboard.h"
+#include "console/speaker.h"
+#include "console/text_screen.h"
+#include "window/make_window.h"
+
+// clang-format off
+const AlertScreen alertScreens[4] = {
+    {UsageLevel::TooBig,
+     {8, 19, 13, 60, 1, 14, 0, 1, 0, "ERROR!"},
+     {{9, "This drive is too big to auto-detect"},
+      {10, "the size.  Use a command line "},
+      {11, "parameter to indicate the number of"},
+      {12, "Megabytes. IE: VOLGAUGE 200"}},
+     4, {}, 0, 0, 23, 1, false},
+    {UsageLevel::Notice,
+     {9, 19, 13, 60, 1, 14, 0, 1, 0, "NOTICE!"},
+     {{9, "\aThis drive is getting full!"},
+      {10, "Currently there is more than"},
+      {11, "85% of it in use. This would be"},
+      {12, "A good time to archive some things."}},
+     4, {}, 0, 0, 13, 32, true},
+    {UsageLevel::Warning,
+     {9, 19, 13, 60, 1, 142, 0, 1, 0, "WARNING!"},
+     {{10, "This drive is almost full!"},
+      {11, "Currently there is more than"},
+      {12, "90% of it in use."}},
+     3, {{700, 5}, {100, 7}}, 2, 3, 13, 32, true},
+    {UsageLevel::Attention,
+     {9, 19, 14, 60, 1, 140, 0, 1, 0, "ATTENTION!"},
+     {{9, "This hard drive is full!"},
+      {10, "Currently there is more than"},
+      {11, "95% of it in use. System performance"},
+      {12, "may be compromised. Archiving must"},
+      {13, "be done now to free some disk space."}},
+     5, {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}}, 4, 7, 14, 32, true},
+};
+// clang-format on
+
+const AlertScreen& AlertScreenFor(UsageLevel level) {
+    for (const AlertScreen& screen : alertScreens)
+        if (screen.level == level) return screen;
+    return alertScreens[0];
+}
+
+void ShowAlert(UsageLevel level) {
+    const AlertScreen& screen = AlertScreenFor(level);
+    if (screen.toneCount > 0) PrepareSpeaker();
+
+    ClearScreen();
+    // MakeWindow writes into its arguments: it gets fresh copies.
+    AlertBox box = screen.box;
+    BasicString title = box.title;
+    MakeWindow(box.top, box.left, box.bottom, box.right, box.style, box.foreground,
+               box.background, box.explode, box.shadow, title);
+
+    for (int i = 0; i < screen.lineCount; ++i) {
+        PlaceCursor(screen.lines[i].row, alertTextColumn);
+        PrintLine(screen.lines[i].text);
+    }
+    for (int pass = 1; pass <= screen.repetitions; ++pass)
+        for (int t = 0; t < screen.toneCount; ++t)
+            PlayTone(screen.tones[t].frequency, screen.tones[t].ticks);
+    PlaceCursor(screen.finalRow, screen.finalColumn);
+
+    if (!screen.promptAndKeyWait) return;
+    PrintLine("Press a key...");
+    while (PollKey().empty()) AwaitKeyboard();
+    SetColours(7, 0);
+    PrintLine("");
+}

@@ -1,0 +1,129 @@
+#include "window/make_window.h"
+
+#include <cmath>
+
+#include "console/runtime_error.h"
+#include "console/text_screen.h"
+#include "window/border_styles.h"
+#include "window/fast_write.h"
+
+namespace {
+
+constexpr ErrorSite shadowReadSite = {&makewindModule, 0x0164};
+constexpr int16_t shadowAttribute = 7;
+
+// The working state of one call; nothing of it carries over to the next.
+int16_t currentTop, currentLeft, currentBottom, currentRight;
+int16_t attribute;
+BasicString topLine, middleLine, bottomLine, shadowLine;
+
+BasicString EdgeLine(uint8_t first, uint8_t fill, uint8_t last, int width) {
+    return Concatenate(Concatenate(CharacterFromCode(first), RepeatCharacter(width, fill)),
+                       CharacterFromCode(last));
+}
+
+// Where the bracketed title starts in a top line of `lineLength` characters:
+// half-way, a half going to the even neighbour.
+int TitlePosition(int lineLength, int titleLength) {
+    return static_cast<int>(std::nearbyint((lineLength - titleLength - 1) / 2.0));
+}
+
+// One frame at the current rectangle.
+void DrawBox(int16_t& style, const int16_t& foreground, const int16_t& background,
+             const BasicString& title) {
+    attribute = static_cast<int16_t>((background & 7) * 16 + foreground);
+    if (style < 0 || style >= borderStyleCount) style = 0;
+    const BorderCharacters& border = borderStyles[style];
+    int width = currentRight - currentLeft + 1;
+    topLine = EdgeLine(border.topLeft, border.horizontal, border.topRight, width);
+    middleLine = EdgeLine(border.vertical, ' ', border.vertical, width);
+    bottomLine = EdgeLine(border.bottomLeft, border.horizontal, border.bottomRight, width);
+
+    int lineLength = Length(topLine);
+    int titleLength = Length(title);
+    if (titleLength > 0 && titleLength <= lineLength - 5)
+        ReplaceInPlace(topLine, TitlePosition(lineLength, titleLength),
+                       Concatenate(Concatenate("[", title), "]"));
+
+    int16_t frameLeft = static_cast<int16_t>(currentLeft - 1);
+    int16_t frameTop = static_cast<int16_t>(currentTop - 1);
+    int16_t frameBottom = static_cast<int16_t>(currentBottom + 1);
+    FastWrite(topLine, frameTop, frameLeft, attribute);
+    for (int16_t row = currentTop; row <= currentBottom; ++row)
+        FastWrite(middleLine, row, frameLeft, attribute);
+    FastWrite(bottomLine, frameBottom, frameLeft, attribute);
+}
+
+// Two columns left of the frame, from `top` down to the row below the box, and
+// that row on to `right`: the characters already there, in attribute 7.
+void DrawShadow(const int16_t& top, const int16_t& left, const int16_t& bottom,
+                const int16_t& right, int16_t& shadow) {
+    int16_t column = static_cast<int16_t>(left - 3);
+    if (column < 1 || column > screenColumns) {
+        shadow = 0;
+        return;
+    }
+    for (int16_t row = top; row <= bottom + 2; ++row) {
+        int16_t last = row < bottom + 2 ? static_cast<int16_t>(column + 1) : right;
+        shadowLine.clear();
+        for (int16_t c = column; c <= last; ++c)
+            shadowLine = Concatenate(shadowLine,
+                                     CharacterFromCode(ReadScreenCharacter(row, c, shadowReadSite)));
+        FastWrite(shadowLine, row, column, shadowAttribute);
+    }
+}
+
+} // namespace
+
+void MakeWindow(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right, int16_t& style,
+                int16_t& foreground, int16_t& background, int16_t& explode, int16_t& shadow,
+                BasicString& title) {
+    if (explode == 0) {
+        currentTop = top;
+        currentLeft = left;
+        currentBottom = bottom;
+        currentRight = right;
+        DrawBox(style, foreground, background, title);
+    } else {
+        // Start from the centre and grow 3 columns and 1 row on each side a frame.
+        int16_t halfWidth = static_cast<int16_t>((right - left) / 2);
+        int16_t halfHeight = static_cast<int16_t>((bottom - top) / 2);
+        currentLeft = static_cast<int16_t>(left + halfWidth);
+        currentRight = static_cast<int16_t>(right - halfWidth);
+        currentTop = static_cast<int16_t>(top + halfHeight);
+        currentBottom = static_cast<int16_t>(bottom - halfHeight);
+        for (;;) {
+            int16_t before[4] = {currentTop, currentLeft, currentBottom, currentRight};
+            if (left < currentLeft) {
+                currentLeft = static_cast<int16_t>(currentLeft - 3);
+                if (currentLeft < left) currentLeft = left;
+            }
+            if (right > currentRight) {
+                currentRight = static_cast<int16_t>(currentRight + 3);
+                if (currentRight > right) currentRight = right;
+            }
+            if (top < currentTop) --currentTop;
+            if (bottom > currentBottom) ++currentBottom;
+            DrawBox(style, foreground, background, title);
+            if (currentLeft == left && currentRight == right && currentTop == top &&
+                currentBottom == bottom)
+                break;
+            // With right below left or bottom below top the box never reaches
+            // its size; stop once it no longer grows.
+            if (before[0] == currentTop && before[1] == currentLeft &&
+                before[2] == currentBottom && before[3] == currentRight)
+                break;
+        }
+    }
+    if (shadow != 0) DrawShadow(top, left, bottom, right, shadow);
+
+    explode = 0;
+    shadowLine.clear();
+    topLine.clear();
+    middleLine.clear();
+    bottomLine.clear();
+}
+
+bool MakeWindowStringsEmpty() {
+    return topLine.empty() && middleLine.empty() && bottomLine.empty() && shadowLine.empty();
+}
