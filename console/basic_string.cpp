@@ -36,9 +36,13 @@ BasicString RepeatCharacter(int count, const BasicString& text) {
     return RepeatCharacter(count, static_cast<unsigned char>(text[0]));
 }
 
-BasicString Blanks(int count) { return RepeatCharacter(count, ' '); }
+BasicString Blanks(int count) {
+    return RepeatCharacter(count, ' ');
+}
 
-int Length(const BasicString& text) { return static_cast<int>(text.size()); }
+int Length(const BasicString& text) {
+    return static_cast<int>(text.size());
+}
 
 BasicString LeftPart(const BasicString& text, int count) {
     if (count < 0) RuntimeError(RuntimeErrorCode::IllegalFunctionCall, leftSite);
@@ -50,7 +54,9 @@ BasicString Concatenate(const BasicString& a, const BasicString& b) {
     return a + b;
 }
 
-int Compare(const BasicString& a, const BasicString& b) { return a.compare(b); }
+int Compare(const BasicString& a, const BasicString& b) {
+    return a.compare(b);
+}
 
 void ReplaceInPlace(BasicString& target, int start, const BasicString& replacement, int count) {
     if (start < 1 || start > Length(target))

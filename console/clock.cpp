@@ -31,8 +31,14 @@ void ClockUseManual(Nanoseconds start) {
     manualNow = start;
 }
 
-void ClockAdvance(Nanoseconds by) { manualNow += by; }
+void ClockAdvance(Nanoseconds by) {
+    manualNow += by;
+}
 
-void ClockUseReal() { manual = false; }
+void ClockUseReal() {
+    manual = false;
+}
 
-bool ClockIsManual() { return manual; }
+bool ClockIsManual() {
+    return manual;
+}

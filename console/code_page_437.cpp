@@ -84,7 +84,9 @@ std::string_view Cp437Utf8(uint8_t code) {
     return {utf8Table[code].bytes, utf8Table[code].length};
 }
 
-char Cp437DecGraphics(uint8_t code) { return decTable[code]; }
+char Cp437DecGraphics(uint8_t code) {
+    return decTable[code];
+}
 
 char Cp437AsciiStandIn(uint8_t code) {
     if (code < 32) return controlStandIns[code];
@@ -93,4 +95,6 @@ char Cp437AsciiStandIn(uint8_t code) {
     return '?';
 }
 
-bool Cp437IsBlank(uint8_t code) { return code == 0 || code == 32 || code == 255; }
+bool Cp437IsBlank(uint8_t code) {
+    return code == 0 || code == 32 || code == 255;
+}

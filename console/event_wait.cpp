@@ -34,8 +34,8 @@ bool AwaitEvent(Nanoseconds deadline, bool forKeyboard) {
         bool waitForever = !manual && wake == forever;
         if (now >= deadline && !forKeyboard) return false;
 
-        int ready = ppoll(fds, static_cast<nfds_t>(count), waitForever ? nullptr : &timeout,
-                          nullptr);
+        int ready =
+            ppoll(fds, static_cast<nfds_t>(count), waitForever ? nullptr : &timeout, nullptr);
         if (ready < 0 && errno != EINTR) ready = 0;
         if (ready > 0 && wakeIndex >= 0 && fds[wakeIndex].revents) TerminalUpdate();
         if (ready > 0 && forKeyboard && fds[0].revents) return true;

@@ -8,8 +8,31 @@ namespace {
 
 constexpr uint8_t escape = 0x1b;
 
-enum class ExtendedKey { Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
-                         F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Count };
+enum class ExtendedKey {
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Count
+};
 
 // The PC's scan codes: plain, with Shift, with Ctrl, with Alt.
 struct ScanCodes {
@@ -57,7 +80,9 @@ constexpr AltRow altRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM",
 
 constexpr uint8_t shiftTabScanCode = 15;
 
-BasicString Extended(uint8_t scanCode) { return BasicString{'\0', static_cast<char>(scanCode)}; }
+BasicString Extended(uint8_t scanCode) {
+    return BasicString{'\0', static_cast<char>(scanCode)};
+}
 
 BasicString ExtendedWithModifier(ExtendedKey key, int modifier) {
     const ScanCodes& codes = scanCodes[static_cast<int>(key)];
@@ -131,9 +156,15 @@ BasicString FromUtf8(const uint8_t* bytes, int length) {
     return "?";
 }
 
-bool IsParameter(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
-bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+bool IsParameter(uint8_t b) {
+    return b >= 0x30 && b <= 0x3F;
+}
+bool IsIntermediate(uint8_t b) {
+    return b >= 0x20 && b <= 0x2F;
+}
+bool IsFinal(uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
+}
 
 bool Done(KeyDecoder& decoder, BasicString& key, BasicString value) {
     key = std::move(value);
@@ -144,7 +175,9 @@ bool Done(KeyDecoder& decoder, BasicString& key, BasicString value) {
 
 } // namespace
 
-bool KeyDecoderInSequence(const KeyDecoder& decoder) { return decoder.length > 0; }
+bool KeyDecoderInSequence(const KeyDecoder& decoder) {
+    return decoder.length > 0;
+}
 
 bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
     if (d.length == static_cast<int>(sizeof d.bytes)) return Done(d, key, Extended(0));
@@ -174,8 +207,7 @@ bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
         if (body == 1) return false;
         if (d.bytes[at + 1] == '[') // Linux console: ESC [ [ letter
             return body == 3 ? Done(d, key, DecodeCsi(d.bytes + at - 1, 4)) : false;
-        if (IsFinal(byte) && body >= 2)
-            return Done(d, key, DecodeCsi(d.bytes + at - 1, body + 1));
+        if (IsFinal(byte) && body >= 2) return Done(d, key, DecodeCsi(d.bytes + at - 1, body + 1));
         if (IsParameter(byte) || IsIntermediate(byte)) return false;
         return Done(d, key, Extended(0)); // not a valid sequence: taken whole
     }
@@ -193,10 +225,14 @@ BasicString KeyDecoderFlush(KeyDecoder& d) {
     bool loneEscape = d.length > 0 && d.bytes[d.length - 1] == escape;
     bool allEscape = true;
     for (int i = 0; i < d.length; ++i) allEscape = allEscape && d.bytes[i] == escape;
-    if (d.length == 0) key = "";
-    else if (allEscape && loneEscape) key = BasicString(1, static_cast<char>(escape));
-    else if (d.bytes[0] != escape) key = "?";
-    else key = Extended(0);
+    if (d.length == 0)
+        key = "";
+    else if (allEscape && loneEscape)
+        key = BasicString(1, static_cast<char>(escape));
+    else if (d.bytes[0] != escape)
+        key = "?";
+    else
+        key = Extended(0);
     d.length = 0;
     d.utf8Remaining = 0;
     return key;

@@ -46,7 +46,9 @@ BasicString PollKey() {
     }
 }
 
-void AwaitKeyboard() { AwaitEvent(forever, true); }
+void AwaitKeyboard() {
+    AwaitEvent(forever, true);
+}
 
 void DiscardTypeahead() {
     if (KeyboardIsTerminal()) tcflush(STDIN_FILENO, TCIFLUSH);

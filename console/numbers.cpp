@@ -11,7 +11,9 @@ namespace {
 
 constexpr ErrorSite valueSite = {&volgaugeModule, 0x0130};
 
-bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSkipped(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Reads the characters of the number one at a time, skipping white space.
 struct NumberReader {
@@ -27,9 +29,12 @@ struct NumberReader {
 
 int DigitValue(char c, int base) {
     int value = 99;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        value = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
     return value < base ? value : -1;
 }
 
@@ -37,8 +42,10 @@ int DigitValue(char c, int base) {
 double ReadRadixNumber(NumberReader& reader) {
     int base = 8;
     char c = reader.Peek();
-    if (c == 'H' || c == 'h') base = 16, reader.Take();
-    else if (c == 'O' || c == 'o') reader.Take();
+    if (c == 'H' || c == 'h')
+        base = 16, reader.Take();
+    else if (c == 'O' || c == 'o')
+        reader.Take();
     uint64_t value = 0;
     while (DigitValue(reader.Peek(), base) >= 0) {
         value = value * static_cast<uint64_t>(base) +

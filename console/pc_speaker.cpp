@@ -1,6 +1,8 @@
 #include "console/pc_speaker.h"
 
-bool PcSpeakerOpen() { return false; }
+bool PcSpeakerOpen() {
+    return false;
+}
 void PcSpeakerTone(int) {}
 void PcSpeakerClose() {}
 void PcSpeakerEmergencyStop() {}

@@ -2,9 +2,13 @@
 
 #include "console/event_wait.h"
 
-bool SoundCardOpen() { return false; }
+bool SoundCardOpen() {
+    return false;
+}
 void SoundCardSchedule(int, Nanoseconds, Nanoseconds) {}
 void SoundCardCut(Nanoseconds) {}
 void SoundCardService(Nanoseconds) {}
-Nanoseconds SoundCardNextDeadline(Nanoseconds) { return forever; }
+Nanoseconds SoundCardNextDeadline(Nanoseconds) {
+    return forever;
+}
 void SoundCardClose() {}

@@ -46,12 +46,17 @@ void CutAt(Nanoseconds now) {
 
 void PrepareSpeaker() {
     if (device != SoundDevice::Unchosen) return;
-    if (PcSpeakerOpen()) device = SoundDevice::PcSpeaker;
-    else if (SoundCardOpen()) device = SoundDevice::SoundCard;
-    else device = SoundDevice::Silent;
+    if (PcSpeakerOpen())
+        device = SoundDevice::PcSpeaker;
+    else if (SoundCardOpen())
+        device = SoundDevice::SoundCard;
+    else
+        device = SoundDevice::Silent;
 }
 
-SoundDevice ChosenSoundDevice() { return device; }
+SoundDevice ChosenSoundDevice() {
+    return device;
+}
 
 void PlayTone(int frequency, int ticks) {
     if (frequency < 37 || frequency > 32767 || ticks < 0 || ticks > 65535)
@@ -69,7 +74,9 @@ void PlayTone(int frequency, int ticks) {
     AwaitEvent(start, false);
 }
 
-void SpeakerWaitUntilSilent() { AwaitEvent(lastToneEnd, false); }
+void SpeakerWaitUntilSilent() {
+    AwaitEvent(lastToneEnd, false);
+}
 
 void SpeakerService(Nanoseconds now) {
     // Start and stop what is due, in order; a tone that ends where the next
@@ -110,7 +117,9 @@ void SpeakerStop() {
     if (device == SoundDevice::SoundCard) SoundCardClose();
 }
 
-void SpeakerEmergencyStop() { PcSpeakerEmergencyStop(); }
+void SpeakerEmergencyStop() {
+    PcSpeakerEmergencyStop();
+}
 
 void SpeakerUseRecorderForTest() {
     device = SoundDevice::Recorder;
@@ -120,4 +129,6 @@ void SpeakerUseRecorderForTest() {
     speakerFrequency = 0;
 }
 
-const std::vector<RecordedTone>& RecordedTones() { return recorded; }
+const std::vector<RecordedTone>& RecordedTones() {
+    return recorded;
+}

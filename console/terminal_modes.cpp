@@ -36,7 +36,7 @@ void GiveTerminalBack() {
 }
 
 void InstallHandler(int signal, void (*handler)(int)) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int s : handledSignals) sigaddset(&action.sa_mask, s);
@@ -47,7 +47,7 @@ void InstallHandler(int signal, void (*handler)(int)) {
 void OnEndingSignal(int signal) {
     GiveTerminalBack();
     // End by the signal, as command-line tools do.
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigaction(signal, &action, nullptr);
     sigset_t unblock;
@@ -60,7 +60,7 @@ void OnEndingSignal(int signal) {
 void OnStop(int) {
     int saved = errno;
     GiveTerminalBack();
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigaction(SIGTSTP, &action, nullptr);
     sigset_t unblock;
@@ -129,13 +129,21 @@ void TerminalSessionEnd() {
     RestoreSignalMask(&old);
 }
 
-bool TerminalSessionActive() { return sessionActive; }
+bool TerminalSessionActive() {
+    return sessionActive;
+}
 
-bool ConsoleIsInteractive() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+bool ConsoleIsInteractive() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
 
-bool KeyboardIsTerminal() { return keyboardIsTerminal; }
+bool KeyboardIsTerminal() {
+    return keyboardIsTerminal;
+}
 
-int SignalWakeDescriptor() { return wakePipe[0]; }
+int SignalWakeDescriptor() {
+    return wakePipe[0];
+}
 
 bool TakeRepaintRequest() {
     if (!repaintRequested) return false;
@@ -153,4 +161,6 @@ void BlockTerminalSignals(sigset_t* old) {
     sigprocmask(SIG_BLOCK, &block, old);
 }
 
-void RestoreSignalMask(const sigset_t* old) { sigprocmask(SIG_SETMASK, old, nullptr); }
+void RestoreSignalMask(const sigset_t* old) {
+    sigprocmask(SIG_SETMASK, old, nullptr);
+}

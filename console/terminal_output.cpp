@@ -53,6 +53,7 @@ struct TerminalCopy {
 };
 
 TerminalCopy terminal;
+std::string testOutput; // what tests would have had written
 
 // The PC's colour order (blue first) to ANSI's (red first).
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -60,7 +61,11 @@ constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char emergencyEnd[] = "\x1b[0m\x1b(B\x1b[?25h";
 
 void WriteAll(std::string_view bytes) {
-    if (terminal.broken || !terminal.writeForReal) return;
+    if (!terminal.writeForReal) {
+        testOutput += bytes;
+        return;
+    }
+    if (terminal.broken) return;
     // No handler may write its own bytes into the middle of an escape sequence.
     sigset_t old;
     BlockTerminalSignals(&old);
@@ -76,7 +81,9 @@ void WriteAll(std::string_view bytes) {
     RestoreSignalMask(&old);
 }
 
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+void AppendNumber(std::string& out, int n) {
+    out += std::to_string(n);
+}
 
 void AppendCsi(std::string& out, int n, char final) {
     out += "\x1b[";
@@ -196,8 +203,10 @@ void ComposeRow(std::string& out, int row, int visibleColumns) {
         }
         shown[column - 1] = look;
         // After the last column the terminal's cursor waits to wrap: position unknown.
-        if (column == terminal.columns) terminal.cursorRow = 0;
-        else ++terminal.cursorColumn;
+        if (column == terminal.columns)
+            terminal.cursorRow = 0;
+        else
+            ++terminal.cursorColumn;
         ++column;
     }
 }
@@ -248,9 +257,11 @@ void TerminalOutputBegin() {
     ForgetTerminal();
 }
 
-bool TerminalIsMirroring() { return terminal.mirroring; }
+bool TerminalIsMirroring() {
+    return terminal.mirroring;
+}
 
-std::string TerminalComposeUpdate() {
+static std::string ComposeUpdate() {
     std::string out;
     if (!terminal.mirroring) return out;
     if (terminal.clearPending) {
@@ -276,11 +287,13 @@ void TerminalUpdate() {
         ReadTerminalSize();
         ForgetTerminal();
     }
-    std::string out = TerminalComposeUpdate();
+    std::string out = ComposeUpdate();
     if (!out.empty()) WriteAll(out);
 }
 
-void TerminalBell() { WriteAll("\a"); }
+void TerminalBell() {
+    WriteAll("\a");
+}
 
 void TerminalWritePlain(std::string_view bytes) {
     if (bytes.empty()) return;
@@ -306,7 +319,14 @@ void TerminalOutputEmergencyEnd() {
     (void)ignored;
 }
 
+std::string TerminalTakeOutputForTest() {
+    std::string out;
+    out.swap(testOutput);
+    return out;
+}
+
 void TerminalOutputResetForTest(bool mirroring, int rows, int columns, bool utf8) {
+    testOutput.clear();
     terminal = TerminalCopy{};
     terminal.mirroring = mirroring;
     terminal.writeForReal = false;

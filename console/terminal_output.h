@@ -26,9 +26,7 @@ void TerminalOutputEnd();
 // The same, from a signal handler: one write of constant bytes.
 void TerminalOutputEmergencyEnd();
 
-// The bytes an update sends, for tests and benchmarks: what would go out now.
-// Updates the copy of the terminal as if they had been sent.
-std::string TerminalComposeUpdate();
 // Tests: forget all state, and mirror onto a terminal of the given size with or
-// without UTF-8, writing nothing (compose updates with TerminalComposeUpdate).
+// without UTF-8; what would be written is kept for TerminalTakeOutputForTest.
 void TerminalOutputResetForTest(bool mirroring, int rows, int columns, bool utf8);
+std::string TerminalTakeOutputForTest();

@@ -66,8 +66,10 @@ void PutCells(const BasicString& text) {
         if (wrapPending) NextRow();
         Cell(cursorRow, cursorColumn)[0] = code;
         Cell(cursorRow, cursorColumn)[1] = currentAttribute;
-        if (cursorColumn == screenColumns) wrapPending = true;
-        else ++cursorColumn;
+        if (cursorColumn == screenColumns)
+            wrapPending = true;
+        else
+            ++cursorColumn;
     }
 }
 
@@ -88,6 +90,17 @@ void Print(const BasicString& text, bool lineBreak) {
     PutCells(cells);
     if (lineBreak) NextRow();
 }
+
+void BlankScreen() {
+    currentAttribute = 0x07;
+    for (int row = 1; row <= screenRows; ++row) FillRow(row, currentAttribute);
+    cursorRow = 1;
+    cursorColumn = 1;
+    wrapPending = false;
+}
+
+// The PC's screen after start-up: blank in light grey on black.
+[[maybe_unused]] const bool screenInitialised = (BlankScreen(), true);
 
 } // namespace
 
@@ -124,9 +137,13 @@ void PlaceCursor(int row, int column) {
     TerminalUpdate();
 }
 
-void PrintLine(const BasicString& text) { Print(text, true); }
+void PrintLine(const BasicString& text) {
+    Print(text, true);
+}
 
-void PrintText(const BasicString& text) { Print(text, false); }
+void PrintText(const BasicString& text) {
+    Print(text, false);
+}
 
 void PrintOnNewLine(const BasicString& text) {
     if (TerminalIsMirroring()) {
@@ -144,17 +161,17 @@ int ReadScreenCharacter(int row, int column, const ErrorSite& site) {
     return code == 0 ? 32 : code;
 }
 
-int CursorRow() { return cursorRow; }
-int CursorColumn() { return cursorColumn; }
-uint8_t CurrentAttribute() { return currentAttribute; }
-
-void ResetTextScreen() {
-    currentAttribute = 0x07;
-    for (int row = 1; row <= screenRows; ++row) FillRow(row, currentAttribute);
-    cursorRow = 1;
-    cursorColumn = 1;
-    wrapPending = false;
+int CursorRow() {
+    return cursorRow;
+}
+int CursorColumn() {
+    return cursorColumn;
+}
+uint8_t CurrentAttribute() {
+    return currentAttribute;
 }
 
-// The PC's screen after start-up: blank in light grey on black.
-[[maybe_unused]] static const bool screenInitialised = (ResetTextScreen(), true);
+void ResetTextScreenForTest() {
+    BlankScreen();
+    screenCleared = true; // the terminal is not taken over by tests
+}

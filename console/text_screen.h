@@ -37,5 +37,6 @@ uint8_t CurrentAttribute();
 // The attribute SetColours forms.
 uint8_t ColoursToAttribute(int foreground, int background);
 
-// Tests: a fresh screen (blank in 07h, cursor home, colours 7 on 0).
-void ResetTextScreen();
+// Tests: a fresh screen (blank in 07h, cursor home, colours 7 on 0), with the
+// terminal never taken over by a clear screen.
+void ResetTextScreenForTest();

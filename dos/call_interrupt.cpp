@@ -7,7 +7,9 @@ namespace {
 constexpr uint16_t carryFlag = 0x0001;
 constexpr uint8_t getDiskFreeSpace = 0x36;
 
-uint8_t High(int16_t value) { return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8); }
+uint8_t High(int16_t value) {
+    return static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+}
 
 // The DOS services of interrupt 21h that this host stands in for.
 void DosServices(Registers& cpu) {

@@ -53,8 +53,8 @@ void ShowAlert(UsageLevel level) {
     // MakeWindow writes into its arguments: it gets fresh copies.
     AlertBox box = screen.box;
     BasicString title = box.title;
-    MakeWindow(box.top, box.left, box.bottom, box.right, box.style, box.foreground,
-               box.background, box.explode, box.shadow, title);
+    MakeWindow(box.top, box.left, box.bottom, box.right, box.style, box.foreground, box.background,
+               box.explode, box.shadow, title);
 
     for (int i = 0; i < screen.lineCount; ++i) {
         PlaceCursor(screen.lines[i].row, alertTextColumn);

@@ -96,8 +96,10 @@ void RunVolgauge(const BasicString& commandTail) {
     SetColours(15, 0);
     QueryDisk();
     UsageLevel level = MeasureUsage();
-    if (level == UsageLevel::Plain) PrintLine(ReportLine(usedPercent));
-    else ShowAlert(level);
+    if (level == UsageLevel::Plain)
+        PrintLine(ReportLine(usedPercent));
+    else
+        ShowAlert(level);
     SetColours(7, 0);
     EndProgram();
 }

@@ -67,8 +67,8 @@ void DrawShadow(const int16_t& top, const int16_t& left, const int16_t& bottom,
         int16_t last = row < bottom + 2 ? static_cast<int16_t>(column + 1) : right;
         shadowLine.clear();
         for (int16_t c = column; c <= last; ++c)
-            shadowLine = Concatenate(shadowLine,
-                                     CharacterFromCode(ReadScreenCharacter(row, c, shadowReadSite)));
+            shadowLine = Concatenate(
+                shadowLine, CharacterFromCode(ReadScreenCharacter(row, c, shadowReadSite)));
         FastWrite(shadowLine, row, column, shadowAttribute);
     }
 }
@@ -110,8 +110,8 @@ void MakeWindow(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right, in
                 break;
             // With right below left or bottom below top the box never reaches
             // its size; stop once it no longer grows.
-            if (before[0] == currentTop && before[1] == currentLeft &&
-                before[2] == currentBottom && before[3] == currentRight)
+            if (before[0] == currentTop && before[1] == currentLeft && before[2] == currentBottom &&
+                before[3] == currentRight)
                 break;
         }
     }

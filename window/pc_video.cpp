@@ -37,8 +37,7 @@ void ResetPcVideo() {
 }
 
 uint16_t PeekWord(uint16_t segment, uint16_t offset) {
-    if (segment != biosDataSegment || offset + 1 >= static_cast<int>(sizeof biosDataArea))
-        return 0;
+    if (segment != biosDataSegment || offset + 1 >= static_cast<int>(sizeof biosDataArea)) return 0;
     return static_cast<uint16_t>(biosDataArea[offset] | biosDataArea[offset + 1] << 8);
 }
 
@@ -55,8 +54,8 @@ void PokeByte(uint16_t segment, int32_t offset, uint8_t value) {
 }
 
 uint8_t InPort(uint16_t port) {
-    uint16_t status = static_cast<uint16_t>(PeekWord(biosDataSegment, crtControllerBaseOffset) +
-                                            crtStatusOffset);
+    uint16_t status =
+        static_cast<uint16_t>(PeekWord(biosDataSegment, crtControllerBaseOffset) + crtStatusOffset);
     if (port != status) return 0xFF;
     return InRetrace(ClockNow()) ? crtStatusRetrace : 0;
 }
@@ -71,8 +70,19 @@ void PortPause() {
     if (edge - now > 2 * sleepMargin) ClockSleepUntil(edge - sleepMargin);
 }
 
-void DisableInterrupts() { interruptsEnabled = false; }
-void EnableInterrupts() { interruptsEnabled = true; }
-bool InterruptsEnabled() { return interruptsEnabled; }
+void DisableInterrupts() {
+    interruptsEnabled = false;
+}
+void EnableInterrupts() {
+    interruptsEnabled = true;
+}
+bool InterruptsEnabled() {
+    return interruptsEnabled;
+}
 
-void VideoDisplayRefresh() { TerminalUpdate(); }
+void (*videoRefreshHook)() = nullptr;
+
+void VideoDisplayRefresh() {
+    TerminalUpdate();
+    if (videoRefreshHook) videoRefreshHook();
+}

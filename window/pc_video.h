@@ -48,6 +48,8 @@ bool InterruptsEnabled();
 
 // The display shows what the video buffer holds: the terminal is updated.
 void VideoDisplayRefresh();
+// Tests: called at every display refresh, to watch the screen as it changes.
+extern void (*videoRefreshHook)();
 
 // Tests: the BIOS data area as after a start on a colour adapter.
 void ResetPcVideo();

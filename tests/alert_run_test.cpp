@@ -1,0 +1,180 @@
+// The whole program under a real terminal emulator, for each level.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "tests/pty_terminal.h"
+#include "tests/volgauge_runs.h"
+
+namespace {
+
+constexpr int yellow = 11, lightRed = 9, brightWhite = 15, black = 0;
+
+struct LevelCase {
+    const char* name;
+    int usedBlocks; // of 100
+    const char* title;
+    int titleRow, titleColumn;
+    std::vector<std::pair<int, std::string>> lines; // row, text from column 23
+    int frameColour;
+    bool blink;
+    int promptRow;
+};
+
+class AlertRunTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(AlertRunTest, ShowsTheBoxTextPromptAndEndsOnAKey) {
+    REQUIRE_MOUNTS();
+    const LevelCase& c = GetParam();
+    PtyRun run = StartInPty(OnDriveFilled(100, c.usedBlocks, "", reportLeftoverInput));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+
+    EXPECT_EQ(ScreenRowText(run, c.titleRow).substr(0, 200).find(c.title) != std::string::npos,
+              true);
+    for (const auto& [row, text] : c.lines) {
+        std::string got;
+        for (int column = 23; column < 23 + static_cast<int>(text.size()); ++column)
+            got += CellAt(run, row, column).text;
+        EXPECT_EQ(got, text) << "row " << row;
+        EXPECT_EQ(CellAt(run, row, 23).foreground, brightWhite);
+        EXPECT_EQ(CellAt(run, row, 23).background, black);
+    }
+    ScreenCell corner = CellAt(run, c.titleRow, 18);
+    EXPECT_EQ(corner.text, "┌");
+    EXPECT_EQ(corner.foreground, c.frameColour);
+    EXPECT_EQ(corner.blink, c.blink);
+    EXPECT_EQ(CellAt(run, c.promptRow + 1, 61).text, "┘");
+    std::string prompt;
+    for (int column = 32; column < 46; ++column) prompt += CellAt(run, c.promptRow, column).text;
+    EXPECT_EQ(prompt, "Press a key...");
+    EXPECT_FALSE(CellAt(run, c.promptRow, 32).blink);
+    int row, column;
+    CursorAt(run, row, column);
+    EXPECT_EQ(row, c.promptRow + 1);
+    EXPECT_EQ(column, 1);
+    // The cleared screen is black, not the terminal's own background.
+    EXPECT_EQ(CellAt(run, 1, 1).background, black);
+
+    SendKeys(run, "\x1b[A"); // an arrow key: nothing of it may be left for the shell
+    ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;
+    EXPECT_TRUE(WaitForExit(run, 5));
+    EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
+    EXPECT_NE(ScreenRowText(run, c.promptRow + 2).find("LEFT<>END"), std::string::npos)
+        << ScreenRowText(run, c.promptRow + 2);
+    // The box stays on the screen after the end.
+    EXPECT_EQ(CellAt(run, c.titleRow, 18).text, "┌");
+    Finish(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AlertRunTest,
+                         ::testing::Values(LevelCase{"Notice",
+                                                     88,
+                                                     "[NOTICE!]",
+                                                     8,
+                                                     35,
+                                                     {{9, "This drive is getting full!"},
+                                                      {10, "Currently there is more than"},
+                                                      {11, "85% of it in use. This would be"},
+                                                      {12, "A good time to archive some things."}},
+                                                     yellow,
+                                                     false,
+                                                     13},
+                                           LevelCase{"Warning",
+                                                     91,
+                                                     "[WARNING!]",
+                                                     8,
+                                                     34,
+                                                     {{10, "This drive is almost full!"},
+                                                      {11, "Currently there is more than"},
+                                                      {12, "90% of it in use."}},
+                                                     yellow,
+                                                     true,
+                                                     13},
+                                           LevelCase{"Attention",
+                                                     97,
+                                                     "[ATTENTION!]",
+                                                     8,
+                                                     33,
+                                                     {{9, "This hard drive is full!"},
+                                                      {10, "Currently there is more than"},
+                                                      {11, "95% of it in use. System performance"},
+                                                      {12, "may be compromised. Archiving must"},
+                                                      {13, "be done now to free some disk space."}},
+                                                     lightRed,
+                                                     true,
+                                                     14}),
+                         [](const ::testing::TestParamInfo<LevelCase>& p) { return p.param.name; });
+
+TEST(AlertRun, TheNoticeBellRingsAndTheWarningBoxKeepsItsFirstRowEmpty) {
+    REQUIRE_MOUNTS();
+    PtyRun notice = StartInPty(OnDriveFilled(100, 88));
+    ASSERT_TRUE(WaitForScreenText(notice, "Press a key...", 10));
+    EXPECT_NE(notice.output.find('\a'), std::string::npos);
+    Finish(notice);
+
+    PtyRun warning = StartInPty(OnDriveFilled(100, 91));
+    ASSERT_TRUE(WaitForScreenText(warning, "Press a key...", 10));
+    EXPECT_EQ(warning.output.find('\a'), std::string::npos);
+    EXPECT_EQ(ScreenRowText(warning, 9).substr(0, 0), "");
+    for (int column = 19; column <= 60; ++column)
+        EXPECT_EQ(CellAt(warning, 9, column).text, " ") << column;
+    Finish(warning);
+}
+
+TEST(AlertRun, AKeyTypedDuringTheAnimationEndsTheWaitAtOnce) {
+    REQUIRE_MOUNTS();
+    PtyRun run = StartInPty(OnDriveFilled(100, 88));
+    ASSERT_TRUE(WaitForScreenText(run, "┌", 5));
+    SendKeys(run, "q");
+    ASSERT_TRUE(WaitForExit(run, 5));
+    EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
+    EXPECT_NE(ScreenRowText(run, 13).find("Press a key..."), std::string::npos);
+    EXPECT_EQ(ScreenRowText(run, 13).find('q'), std::string::npos) << "the key is not echoed";
+    Finish(run);
+}
+
+TEST(AlertRun, TheErrorScreenDoesNotWait) {
+    REQUIRE_MOUNTS();
+    // 51,200 blocks: more than 32,767 clusters, and no capacity given.
+    PtyRun run = StartInPty(OnDriveFilled(51200, 10));
+    ASSERT_TRUE(WaitForExit(run, 10)) << run.output;
+    EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
+    EXPECT_NE(ScreenRowText(run, 7).find("[ERROR!]"), std::string::npos);
+    const char* lines[] = {"This drive is too big to auto-detect", "the size.  Use a command line ",
+                           "parameter to indicate the number of", "Megabytes. IE: VOLGAUGE 200"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CellsText(run, 9 + i, 23, static_cast<int>(std::string(lines[i]).size())),
+                  lines[i]);
+    EXPECT_EQ(ScreenRowText(run, 13).find("Press"), std::string::npos);
+    int row, column;
+    CursorAt(run, row, column);
+    EXPECT_EQ(row, 23);
+    EXPECT_EQ(column, 1);
+    Finish(run);
+}
+
+TEST(AlertRun, TheSameDriveWithItsCapacityGivenIsMeasured) {
+    REQUIRE_MOUNTS();
+    // 51,200 blocks of which 10 used, against a given 10 MB: far from full.
+    PtyRun run = StartInPty(OnDriveFilled(51200, 51200 - 2000, "10"));
+    ASSERT_TRUE(WaitForExit(run, 10));
+    EXPECT_NE(run.output.find("This disk drive is 18% full."), std::string::npos) << run.output;
+    Finish(run);
+}
+
+TEST(AlertRun, RedirectedInputGivesTheKeyOrEndsTheProgram) {
+    REQUIRE_MOUNTS();
+    PtyRun exhausted = StartInPty(OnDriveFilled(100, 88, "< /dev/null", "echo AFTER"));
+    ASSERT_TRUE(WaitForExit(exhausted, 10));
+    EXPECT_TRUE(WIFEXITED(exhausted.exitStatus) && WEXITSTATUS(exhausted.exitStatus) == 0);
+    EXPECT_NE(ScreenRowText(exhausted, 13).find("Press a key..."), std::string::npos);
+    // Ended at the key wait: no empty line was printed, the cursor is below the prompt.
+    EXPECT_NE(ScreenRowText(exhausted, 14).find("AFTER"), std::string::npos);
+    Finish(exhausted);
+
+    PtyRun oneByte = StartInPty("printf x | " + OnDriveFilled(100, 88, "", "echo AFTER"));
+    ASSERT_TRUE(WaitForExit(oneByte, 10));
+    EXPECT_NE(ScreenRowText(oneByte, 15).find("AFTER"), std::string::npos);
+    Finish(oneByte);
+}
+
+} // namespace

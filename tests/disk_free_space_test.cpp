@@ -1,0 +1,81 @@
+#include "dos/disk_free_space.h"
+
+#include <sys/statvfs.h>
+
+#include "dos/call_interrupt.h"
+#include "tests/test_support.h"
+
+namespace {
+
+TEST(DiskFreeSpace, SmallDrivesGetTheirTrueCountsAsSixteenBitPatterns) {
+    struct Case {
+        uint64_t total;
+        int16_t readsAs;
+    } cases[] = {{32767, 32767}, {32768, -32768}, {65535, -1}, {100, 100}};
+    for (const Case& c : cases) {
+        DiskFreeSpaceAnswer a = DiskFreeSpaceFromFigures({4096, c.total, c.total / 2, c.total / 2});
+        EXPECT_EQ(static_cast<int16_t>(a.totalClusters), c.readsAs) << c.total;
+        EXPECT_EQ(a.sectorsPerCluster * a.bytesPerSector, 4096);
+    }
+}
+
+TEST(DiskFreeSpace, ReservedBlocksAreLeftOutAsDfDoes) {
+    // 1000 blocks, 300 free of which 50 are the administrator's: 700 used + 250 available.
+    DiskFreeSpaceAnswer a = DiskFreeSpaceFromFigures({1024, 1000, 300, 250});
+    EXPECT_EQ(a.totalClusters, 950);
+    EXPECT_EQ(a.availableClusters, 250);
+    EXPECT_EQ(a.sectorsPerCluster * a.bytesPerSector, 1024);
+}
+
+TEST(DiskFreeSpace, LargeDrivesAreGroupedIntoPowerOfTwoClusters) {
+    struct Case {
+        uint64_t unitBytes, units;
+    } cases[] = {
+        {4096, 65536},            // just past the true-count range
+        {4096, 1'000'000},        // 4 GB
+        {4096, 500'000'000},      // 2 TB
+        {4096, 2'147'483'648ull}, // 8 TiB
+        {4096, 8'589'934'592ull}, // 32 TiB
+        {512, 123'456'789},
+    };
+    for (const Case& c : cases) {
+        uint64_t available = c.units / 3;
+        DiskFreeSpaceAnswer a =
+            DiskFreeSpaceFromFigures({c.unitBytes, c.units, available, available});
+        EXPECT_LE(a.totalClusters, 32767) << c.units;
+        EXPECT_GT(a.totalClusters, 16383) << "the smallest grouping that fits: " << c.units;
+        EXPECT_LE(a.sectorsPerCluster, 32767);
+        EXPECT_LE(a.bytesPerSector, 32767);
+        double exact =
+            100.0 * static_cast<double>(c.units - available) / static_cast<double>(c.units);
+        double grouped = 100.0 * (a.totalClusters - a.availableClusters) / a.totalClusters;
+        EXPECT_NEAR(grouped, exact, 1.0) << c.units;
+        uint64_t cluster = uint64_t{a.sectorsPerCluster} * a.bytesPerSector;
+        if (c.unitBytes * c.units <= 32767ull * 16384 * 16384) {
+            // Within the fields' reach the cluster is exactly 2^k units.
+            uint64_t units = cluster / c.unitBytes;
+            EXPECT_EQ(cluster % c.unitBytes, 0u);
+            EXPECT_EQ(units & (units - 1), 0u) << "a power of two";
+            EXPECT_EQ(c.units / units, a.totalClusters);
+        }
+    }
+}
+
+TEST_F(ConsoleTest, TheQueryAnswersForTheCurrentDirectory) {
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(".", &fs), 0);
+    uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    DiskFreeSpaceAnswer expected =
+        DiskFreeSpaceFromFigures({unit, fs.f_blocks, fs.f_bfree, fs.f_bavail});
+    int16_t number = dosInterrupt;
+    Registers in, out;
+    in.ax = 0x3600;
+    CallInterrupt(number, in, out);
+    EXPECT_EQ(static_cast<uint16_t>(out.ax), expected.sectorsPerCluster);
+    EXPECT_EQ(static_cast<uint16_t>(out.cx), expected.bytesPerSector);
+    EXPECT_EQ(static_cast<uint16_t>(out.dx), expected.totalClusters);
+    // Free space may move between the two looks; not by much.
+    EXPECT_NEAR(static_cast<uint16_t>(out.bx), expected.availableClusters, 2);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+BasicString Extended(int scan) {
+    return BasicString{'\0', static_cast<char>(scan)};
+}
+
+// Feeds the bytes one at a time; returns the keys completed, with a flush at
+// the end standing for "no more bytes came in time".
+std::vector<BasicString> Decode(const std::string& bytes) {
+    KeyDecoder decoder;
+    std::vector<BasicString> keys;
+    BasicString key;
+    for (unsigned char b : bytes)
+        if (KeyDecoderFeed(decoder, b, key)) keys.push_back(key);
+    if (KeyDecoderInSequence(decoder)) keys.push_back(KeyDecoderFlush(decoder));
+    return keys;
+}
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    BasicString key;
+};
+
+class KeyDecoderTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyDecoderTest, OneKeyFromItsWholeSequence) {
+    std::vector<BasicString> keys = Decode(GetParam().bytes);
+    ASSERT_EQ(keys.size(), 1u) << GetParam().name;
+    EXPECT_EQ(keys[0], GetParam().key) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDecoderTest,
+    ::testing::Values(
+        KeyCase{"letter", "a", "a"}, KeyCase{"ctrl_c", "\x03", "\x03"},
+        KeyCase{"enter", "\r", "\r"}, KeyCase{"lone_esc", "\x1b", "\x1b"},
+        KeyCase{"up_csi", "\x1b[A", Extended(72)}, KeyCase{"down_ss3", "\x1bOB", Extended(80)},
+        KeyCase{"left", "\x1b[D", Extended(75)}, KeyCase{"right", "\x1b[C", Extended(77)},
+        KeyCase{"home_h", "\x1b[H", Extended(71)}, KeyCase{"home_tilde", "\x1b[1~", Extended(71)},
+        KeyCase{"end_f", "\x1bOF", Extended(79)}, KeyCase{"end_4", "\x1b[4~", Extended(79)},
+        KeyCase{"insert", "\x1b[2~", Extended(82)}, KeyCase{"delete", "\x1b[3~", Extended(83)},
+        KeyCase{"page_up", "\x1b[5~", Extended(73)}, KeyCase{"page_down", "\x1b[6~", Extended(81)},
+        KeyCase{"f1_ss3", "\x1bOP", Extended(59)}, KeyCase{"f4_ss3", "\x1bOS", Extended(62)},
+        KeyCase{"f5", "\x1b[15~", Extended(63)}, KeyCase{"f10", "\x1b[21~", Extended(68)},
+        KeyCase{"f11", "\x1b[23~", Extended(133)}, KeyCase{"f12", "\x1b[24~", Extended(134)},
+        KeyCase{"linux_f1", "\x1b[[A", Extended(59)}, KeyCase{"linux_f5", "\x1b[[E", Extended(63)},
+        KeyCase{"ctrl_left", "\x1b[1;5D", Extended(115)},
+        KeyCase{"ctrl_right", "\x1b[1;5C", Extended(116)},
+        KeyCase{"alt_up", "\x1b[1;3A", Extended(152)},
+        KeyCase{"shift_f1", "\x1b[1;2P", Extended(84)},
+        KeyCase{"ctrl_f5", "\x1b[15;5~", Extended(98)},
+        KeyCase{"alt_f12", "\x1b[24;3~", Extended(140)},
+        KeyCase{"ctrl_delete", "\x1b[3;5~", Extended(147)},
+        KeyCase{"shift_tab", "\x1b[Z", Extended(15)}, KeyCase{"alt_x", "\x1bx", Extended(45)},
+        KeyCase{"alt_1",
+                "\x1b"
+                "1",
+                Extended(120)},
+        KeyCase{"alt_up_meta", "\x1b\x1b[A", Extended(72)},
+        KeyCase{"unknown_csi", "\x1b[?1;2c", Extended(0)},
+        KeyCase{"focus_in", "\x1b[I", Extended(0)}, KeyCase{"cut_off_csi", "\x1b[1;", Extended(0)},
+        KeyCase{"utf8_e_acute", "\xc3\xa9", "\x82"}, KeyCase{"utf8_unmapped", "\xe2\x82\xac", "?"}),
+    [](const ::testing::TestParamInfo<KeyCase>& p) { return p.param.name; });
+
+TEST(KeyDecoder, TypeaheadIsTakenOneKeyAtATime) {
+    std::vector<BasicString> keys = Decode("x\x1b[Ay");
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], "x");
+    EXPECT_EQ(keys[1], Extended(72));
+    EXPECT_EQ(keys[2], "y");
+}
+
+TEST(KeyDecoder, ASequenceNeverRunsPastItsBuffer) {
+    std::string endless = "\x1b[" + std::string(100, '1');
+    std::vector<BasicString> keys = Decode(endless);
+    ASSERT_GE(keys.size(), 1u);
+    EXPECT_EQ(keys[0], Extended(0));
+}
+
+} // namespace

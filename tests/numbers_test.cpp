@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "console/command_tail.h"
+#include "console/numbers.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct TextToNumberCase {
+    const char* text;
+    double value;
+};
+
+class TextToNumberTest : public ConsoleTest,
+                         public ::testing::WithParamInterface<TextToNumberCase> {};
+
+TEST_P(TextToNumberTest, ReadsTheLeadingNumber) {
+    EXPECT_DOUBLE_EQ(TextToNumber(GetParam().text), GetParam().value) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextToNumberTest,
+    ::testing::Values(TextToNumberCase{"", 0}, TextToNumberCase{"200", 200},
+                      TextToNumberCase{"0.5", 0.5}, TextToNumberCase{".5", 0.5},
+                      TextToNumberCase{"HELLO", 0}, TextToNumberCase{"  \t\r\n42", 42},
+                      TextToNumberCase{"1 2 3", 123}, TextToNumberCase{"12ABC", 12},
+                      TextToNumberCase{"-25", -25}, TextToNumberCase{"+7", 7},
+                      TextToNumberCase{"- 3", -3}, TextToNumberCase{"1E3", 1000},
+                      TextToNumberCase{"1D-2", 0.01}, TextToNumberCase{"2.5e+2", 250},
+                      TextToNumberCase{"1E", 1}, TextToNumberCase{"1E+", 1},
+                      TextToNumberCase{"3.", 3}, TextToNumberCase{".", 0}, TextToNumberCase{"-", 0},
+                      TextToNumberCase{"1.2.3", 1.2}, TextToNumberCase{"&H1F", 31},
+                      TextToNumberCase{"&HFFFF", -1}, TextToNumberCase{"&H10000", 65536},
+                      TextToNumberCase{"&O17", 15}, TextToNumberCase{"&17", 15},
+                      TextToNumberCase{"&H", 0}, TextToNumberCase{"&HG", 0},
+                      TextToNumberCase{"12%", 12}, TextToNumberCase{"200 300", 200300},
+                      TextToNumberCase{"200,300", 200}, TextToNumberCase{"-0", 0}));
+
+TEST_F(ConsoleTest, TextToNumberFaults) {
+    struct Case {
+        const char* text;
+        RuntimeErrorCode code;
+    } cases[] = {
+        {"1E400", RuntimeErrorCode::Overflow},
+        {"&H100000000", RuntimeErrorCode::Overflow},
+        {"1.5%", RuntimeErrorCode::TypeMismatch},
+        {"40000%", RuntimeErrorCode::TypeMismatch},
+    };
+    for (const Case& c : cases) {
+        try {
+            TextToNumber(c.text);
+            ADD_FAILURE() << c.text << " did not fault";
+        } catch (const RuntimeErrorRaised& e) {
+            EXPECT_EQ(e.code, c.code) << c.text;
+        }
+    }
+}
+
+TEST(NumberToText, BlankBeforeNonNegativeMinusBeforeNegative) {
+    EXPECT_EQ(NumberToText(45), " 45");
+    EXPECT_EQ(NumberToText(0), " 0");
+    EXPECT_EQ(NumberToText(-25), "-25");
+    EXPECT_EQ(NumberToText(-32768), "-32768");
+    EXPECT_EQ(NumberToText(32767), " 32767");
+}
+
+TEST(CommandTail, JoinsArgumentsCutsLeadingBlanksAndUpperCases) {
+    const char* none[] = {"volgauge"};
+    EXPECT_EQ(CommandTail(1, none), "");
+    const char* args[] = {"volgauge", "  1e3", "abc", "&h1f"};
+    EXPECT_EQ(CommandTail(4, args), "1E3 ABC &H1F");
+    EXPECT_EQ(TextToNumber(CommandTail(4, args)), 1000);
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "tests/pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+VTerm* Vt(PtyRun& run) {
+    return static_cast<VTerm*>(run.vterm);
+}
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Reads what is there within `timeout` seconds; false at end of output.
+bool Pump(PtyRun& run, double timeout) {
+    pollfd fd{run.master, POLLIN, 0};
+    int ready = poll(&fd, 1, static_cast<int>(timeout * 1000));
+    if (ready <= 0) return true;
+    char buffer[4096];
+    ssize_t n = read(run.master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    run.output.append(buffer, static_cast<size_t>(n));
+    vterm_input_write(Vt(run), buffer, static_cast<size_t>(n));
+    return true;
+}
+
+std::string Utf8(uint32_t cp) {
+    std::string s;
+    if (cp < 0x80)
+        s += static_cast<char>(cp);
+    else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+int ColourIndex(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return -2;
+}
+
+} // namespace
+
+PtyRun StartInPty(const std::string& command, int rows, int columns,
+                  const std::vector<std::string>& environment) {
+    PtyRun run;
+    run.rows = rows;
+    run.columns = columns;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    run.pid = forkpty(&run.master, nullptr, nullptr, &size);
+    if (run.pid == 0) {
+        clearenv();
+        setenv("PATH", "/usr/sbin:/usr/bin:/sbin:/bin", 1);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        for (const std::string& e : environment) putenv(strdup(e.c_str()));
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    VTerm* vt = vterm_new(rows, columns);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    run.vterm = vt;
+    return run;
+}
+
+bool WaitForScreenText(PtyRun& run, const std::string& until, double seconds) {
+    double end = Now() + seconds;
+    for (;;) {
+        for (int row = 1; row <= run.rows; ++row)
+            if (ScreenRowText(run, row).find(until) != std::string::npos) return true;
+        if (Now() >= end) return false;
+        if (!Pump(run, 0.02)) {
+            for (int row = 1; row <= run.rows; ++row)
+                if (ScreenRowText(run, row).find(until) != std::string::npos) return true;
+            return false;
+        }
+    }
+}
+
+void ReadFor(PtyRun& run, double seconds) {
+    double end = Now() + seconds;
+    while (Now() < end)
+        if (!Pump(run, 0.02)) break;
+}
+
+bool WaitForExit(PtyRun& run, double seconds) {
+    double end = Now() + seconds;
+    while (Now() < end) {
+        bool open = Pump(run, 0.02);
+        int status;
+        if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+            run.exitStatus = status;
+            while (Pump(run, 0.05)) {
+                pollfd fd{run.master, POLLIN, 0};
+                if (poll(&fd, 1, 0) <= 0) break;
+            }
+            run.pid = -1;
+            return true;
+        }
+        if (!open) usleep(10000);
+    }
+    return false;
+}
+
+void SendKeys(PtyRun& run, const std::string& bytes) {
+    ssize_t ignored = write(run.master, bytes.data(), bytes.size());
+    (void)ignored;
+}
+
+void Resize(PtyRun& run, int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(run.master, TIOCSWINSZ, &size);
+    vterm_set_size(Vt(run), rows, columns);
+    run.rows = rows;
+    run.columns = columns;
+}
+
+ScreenCell CellAt(PtyRun& run, int row, int column) {
+    VTermScreenCell cell;
+    VTermPos pos{row - 1, column - 1};
+    vterm_screen_get_cell(vterm_obtain_screen(Vt(run)), pos, &cell);
+    ScreenCell out;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+        out.text += Utf8(cell.chars[i]);
+    if (out.text.empty()) out.text = " ";
+    out.foreground = ColourIndex(cell.fg, true);
+    out.background = ColourIndex(cell.bg, false);
+    out.blink = cell.attrs.blink;
+    return out;
+}
+
+std::string CellsText(PtyRun& run, int row, int column, int count) {
+    std::string text;
+    for (int c = column; c < column + count && c <= run.columns; ++c)
+        text += CellAt(run, row, c).text;
+    return text;
+}
+
+std::string ScreenRowText(PtyRun& run, int row) {
+    std::string text;
+    for (int column = 1; column <= run.columns; ++column) text += CellAt(run, row, column).text;
+    return text;
+}
+
+void CursorAt(PtyRun& run, int& row, int& column) {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(Vt(run)), &pos);
+    row = pos.row + 1;
+    column = pos.col + 1;
+}
+
+bool TerminalEchoes(PtyRun& run) {
+    termios modes;
+    tcgetattr(run.master, &modes);
+    return (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
+}
+
+void Finish(PtyRun& run) {
+    if (run.pid > 0) {
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, nullptr, 0);
+        run.pid = -1;
+    }
+    if (run.master >= 0) close(run.master);
+    run.master = -1;
+    if (run.vterm) vterm_free(Vt(run));
+    run.vterm = nullptr;
+}
+
+bool CanMountTmpfs() {
+    return geteuid() == 0 && std::system("unshare -m true >/dev/null 2>&1") == 0;
+}
+
+#include "tests/volgauge_runs.h"
+
+const char* const reportLeftoverInput =
+    "stty -icanon -echo min 0 time 3; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
+    "-tx1 | tr -d \" \\n\"; printf \">END\"; stty sane";
+
+std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments,
+                          const std::string& after) {
+    char dir[] = "/tmp/volgauge-drive-XXXXXX";
+    if (!mkdtemp(dir)) return "false";
+    std::string inner = "mount -t tmpfs -o size=" + std::to_string(blocks * 4) + "k tmpfs " + dir +
+                        " && head -c " + std::to_string(usedBlocks * 4096) + " /dev/zero > " + dir +
+                        "/fill && cd " + dir + " && " + (after.empty() ? "exec " : "") +
+                        VOLGAUGE_BINARY + " " + arguments;
+    if (!after.empty()) inner += "; " + after;
+    return "unshare -m sh -c '" + inner + "'";
+}

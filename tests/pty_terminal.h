@@ -1,0 +1,47 @@
+// Runs build/volgauge (or any command) under a pseudo-terminal and feeds what it
+// writes into libvterm, a real terminal emulator, so tests see the screen a
+// user would: characters, colours, blink and the cursor.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct ScreenCell {
+    std::string text; // UTF-8
+    int foreground;   // ANSI index 0-15, or -1 for the terminal's default
+    int background;
+    bool blink;
+};
+
+struct PtyRun {
+    pid_t pid = -1;
+    int master = -1;
+    void* vterm = nullptr;
+    int rows = 25, columns = 80;
+    std::string output;  // every byte the program wrote
+    int exitStatus = -1; // waitpid status once it has ended
+};
+
+// Starts `/bin/sh -c command` in a pseudo-terminal of the given size.
+// `environment` entries ("NAME=value") are added to a minimal environment.
+PtyRun StartInPty(const std::string& command, int rows = 25, int columns = 80,
+                  const std::vector<std::string>& environment = {});
+// Reads output for up to `seconds`, or until `until` appears in the screen text.
+bool WaitForScreenText(PtyRun& run, const std::string& until, double seconds);
+// Reads whatever comes for `seconds`.
+void ReadFor(PtyRun& run, double seconds);
+// Reads until the program ends (or `seconds` pass). True if it ended.
+bool WaitForExit(PtyRun& run, double seconds);
+void SendKeys(PtyRun& run, const std::string& bytes);
+void Resize(PtyRun& run, int rows, int columns);
+std::string ScreenRowText(PtyRun& run, int row); // 1-based
+// `count` cells of a row from `column` on, as UTF-8.
+std::string CellsText(PtyRun& run, int row, int column, int count);
+ScreenCell CellAt(PtyRun& run, int row, int column);
+void CursorAt(PtyRun& run, int& row, int& column);
+// The mode the terminal's line discipline is in now (ECHO / ICANON set?).
+bool TerminalEchoes(PtyRun& run);
+void Finish(PtyRun& run); // kills if needed, frees
+// Whether this process may mount file systems (root in a mount namespace).
+bool CanMountTmpfs();

@@ -1,0 +1,97 @@
+#include "console/text_screen.h"
+
+#include "tests/test_support.h"
+
+namespace {
+
+TEST_F(ConsoleTest, SetColoursFormsTheAttribute) {
+    struct Case {
+        int foreground, background;
+        uint8_t attribute;
+    } cases[] = {{15, 0, 0x0F}, {7, 0, 0x07}, {14, 1, 0x1E}, {31, 9, 0x9F}, {16, 15, 0xF0}};
+    for (const Case& c : cases) {
+        SetColours(c.foreground, c.background);
+        EXPECT_EQ(CurrentAttribute(), c.attribute) << c.foreground << " on " << c.background;
+    }
+    EXPECT_THROW(SetColours(32, 0), RuntimeErrorRaised);
+    EXPECT_THROW(SetColours(0, 16), RuntimeErrorRaised);
+    EXPECT_THROW(SetColours(-1, 0), RuntimeErrorRaised);
+}
+
+TEST_F(ConsoleTest, PrintLineWritesAtTheCursorAndMovesToTheNextRow) {
+    SetColours(15, 0);
+    PlaceCursor(9, 23);
+    PrintLine("\aThis drive");
+    EXPECT_EQ(ScreenText(9, 23, 32), "This drive"); // the bell writes no cell
+    EXPECT_EQ(ScreenAttribute(9, 23), 0x0F);
+    EXPECT_EQ(ScreenAttribute(9, 22), 0x07); // cells not written keep theirs
+    EXPECT_EQ(CursorRow(), 10);
+    EXPECT_EQ(CursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, PrintLineStartsANewRowWhenTheRestIsTooShort) {
+    PlaceCursor(3, 75);
+    PrintLine("abcdefgh"); // 8 characters, 6 cells left
+    EXPECT_EQ(ScreenText(3, 75, 80), "      ");
+    EXPECT_EQ(ScreenText(4, 1, 8), "abcdefgh");
+    EXPECT_EQ(CursorRow(), 5);
+}
+
+TEST_F(ConsoleTest, AFullRowDoesNotLeaveAnEmptyOne) {
+    PlaceCursor(1, 1);
+    PrintLine(BasicString(80, 'x'));
+    EXPECT_EQ(CursorRow(), 2);
+    PrintLine(BasicString(85, 'y')); // wraps after column 80
+    EXPECT_EQ(ScreenText(2), BasicString(80, 'y'));
+    EXPECT_EQ(ScreenText(3, 1, 6), "yyyyy ");
+    EXPECT_EQ(CursorRow(), 4);
+}
+
+TEST_F(ConsoleTest, RowsOneToTwentyFourScrollAndRowTwentyFiveStays) {
+    PlaceCursor(1, 1);
+    PrintLine("first");
+    PlaceCursor(25, 1);
+    PrintLine("bottom");
+    // Printed on row 25, then rows 1-24 scroll up and the cursor goes to row 24.
+    EXPECT_EQ(ScreenText(25, 1, 6), "bottom");
+    EXPECT_EQ(ScreenText(1, 1, 5), "     ");
+    EXPECT_EQ(CursorRow(), 24);
+    PlaceCursor(24, 1);
+    PrintLine("last");
+    EXPECT_EQ(ScreenText(23, 1, 4), "last");
+    EXPECT_EQ(ScreenText(25, 1, 6), "bottom");
+    EXPECT_EQ(CursorRow(), 24);
+}
+
+TEST_F(ConsoleTest, ReadScreenCharacterAndItsLimits) {
+    ErrorSite site = {&makewindModule, 0x42};
+    videoBuffer[0] = 0;
+    EXPECT_EQ(ReadScreenCharacter(1, 1, site), 32);
+    PlaceCursor(5, 5);
+    PrintText("Q");
+    EXPECT_EQ(ReadScreenCharacter(5, 5, site), 'Q');
+    EXPECT_EQ(CursorColumn(), 6);
+    for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
+        try {
+            ReadScreenCharacter(row, column, site);
+            ADD_FAILURE() << row << "," << column;
+        } catch (const RuntimeErrorRaised& e) {
+            EXPECT_EQ(e.code, RuntimeErrorCode::IllegalFunctionCall);
+            EXPECT_EQ(e.site.module, &makewindModule);
+        }
+    }
+    EXPECT_THROW(PlaceCursor(26, 1), RuntimeErrorRaised);
+}
+
+TEST(RuntimeErrorReport, NamesTheMessageTheModuleAndTheAddress) {
+    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::Overflow, {&volgaugeModule, 0x30}),
+              "Overflow in line 0 of module VOLGAUGE at address 0000:0030");
+    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::IllegalFunctionCall, {&makewindModule, 0xAB}),
+              "Illegal function call in module MAKEWIND at address 0001:00AB");
+    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::DivisionByZero, {&volgaugeModule, 0x30}),
+              "Division by zero in line 0 of module VOLGAUGE at address 0000:0030");
+    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::DeviceUnavailable, {&volgaugeModule, 8}),
+              "Device unavailable in line 0 of module VOLGAUGE at address 0000:0008");
+}
+
+} // namespace

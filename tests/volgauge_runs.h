@@ -1,0 +1,22 @@
+// Running the program as a user does: on a drive filled to a chosen level.
+#pragma once
+#include <string>
+
+#include "tests/pty_terminal.h"
+
+// A shell command that runs build/volgauge with `arguments` in a fresh tmpfs of
+// `blocks` 4 KiB blocks with `usedBlocks` of them filled, in a private mount
+// namespace (root only), then runs `after` in the same shell. Without `after`
+// the program replaces the shell, so the process started is the program itself
+// (start the command with "exec " to keep the pid).
+std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments = "",
+                          const std::string& after = "");
+// What the shell then finds left in its input, as hex bytes between < and >.
+extern const char* const reportLeftoverInput;
+
+#define REQUIRE_MOUNTS()                                                                           \
+    do {                                                                                           \
+        if (!CanMountTmpfs())                                                                      \
+            GTEST_SKIP() << "needs root to mount a tmpfs of a chosen size in a private mount "     \
+                            "namespace";                                                           \
+    } while (0)
