@@ -1,9 +1,76 @@
 #include "console/pc_speaker.h"
 
-bool PcSpeakerOpen() {
-    return false;
-}
-void PcSpeakerTone(int) {}
-void PcSpeakerClose() {}
-void PcSpeakerEmergencyStop() {}
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
 const char* pcSpeakerPath = "/dev/input/by-path/platform-pcspkr-event-spkr";
+
+namespace {
+
+int speakerFd = -1;
+
+bool CanSoundTones(int fd) {
+    unsigned long bits[(SND_MAX + 8 * sizeof(unsigned long)) / (8 * sizeof(unsigned long))] = {};
+    if (ioctl(fd, EVIOCGBIT(EV_SND, sizeof bits), bits) < 0) return false;
+    constexpr size_t perWord = 8 * sizeof(unsigned long);
+    return (bits[SND_TONE / perWord] >> (SND_TONE % perWord)) & 1;
+}
+
+// Any other event device whose sound capabilities include SND_TONE.
+int FindToneDevice() {
+    DIR* dir = opendir("/dev/input");
+    if (!dir) return -1;
+    int found = -1;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, "event", 5) != 0) continue;
+        std::string path = std::string("/dev/input/") + entry->d_name;
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (CanSoundTones(fd)) {
+            found = fd;
+            break;
+        }
+        close(fd);
+    }
+    closedir(dir);
+    return found;
+}
+
+void WriteTone(int fd, int frequency) {
+    input_event event{};
+    event.type = EV_SND;
+    event.code = SND_TONE;
+    event.value = frequency;
+    ssize_t ignored = write(fd, &event, sizeof event);
+    (void)ignored;
+}
+
+} // namespace
+
+bool PcSpeakerOpen() {
+    // The speaker's own device name needs no capability check.
+    speakerFd = open(pcSpeakerPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (speakerFd < 0) speakerFd = FindToneDevice();
+    return speakerFd >= 0;
+}
+
+void PcSpeakerTone(int frequency) {
+    if (speakerFd >= 0) WriteTone(speakerFd, frequency);
+}
+
+void PcSpeakerClose() {
+    if (speakerFd < 0) return;
+    WriteTone(speakerFd, 0);
+    close(speakerFd);
+    speakerFd = -1;
+}
+
+void PcSpeakerEmergencyStop() {
+    if (speakerFd >= 0) WriteTone(speakerFd, 0);
+}

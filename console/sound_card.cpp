@@ -1,14 +1,210 @@
 #include "console/sound_card.h"
 
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "console/event_wait.h"
 
+namespace {
+
+// ALSA is opened at run time, so the one-line report never loads it.
+struct AlsaLibrary {
+    void* handle = nullptr;
+    decltype(&snd_pcm_open) open;
+    decltype(&snd_pcm_set_params) setParams;
+    decltype(&snd_pcm_writei) writei;
+    decltype(&snd_pcm_avail_update) availUpdate;
+    decltype(&snd_pcm_recover) recover;
+    decltype(&snd_pcm_prepare) prepare;
+    decltype(&snd_pcm_drop) drop;
+    decltype(&snd_pcm_close) close;
+    decltype(&snd_lib_error_set_handler) setErrorHandler;
+};
+
+AlsaLibrary alsa;
+
+constexpr unsigned sampleRate = 48000;
+constexpr unsigned bufferMicroseconds = 100'000;
+// Samples are written this far ahead of the clock, topped up every ~10 ms.
+constexpr Nanoseconds writeAhead = 30 * nanosecondsPerMillisecond;
+constexpr Nanoseconds topUpMargin = 20 * nanosecondsPerMillisecond;
+// Sound starts and stops over a millisecond, so there is no click.
+constexpr Nanoseconds ramp = nanosecondsPerMillisecond;
+// After the last tone the stream is fed silence this long, then left alone.
+constexpr Nanoseconds idleAfter = 100 * nanosecondsPerMillisecond;
+constexpr double amplitude = 0.3 * 32767;
+
+struct CardTone {
+    int frequency;
+    Nanoseconds start;
+    Nanoseconds end;
+};
+
+snd_pcm_t* pcm = nullptr;
+bool streaming = false;
+Nanoseconds streamStart = 0; // the time of sample 0
+int64_t samplesWritten = 0;
+double phase = 0; // in cycles, carried across tones
+std::vector<CardTone> tones;
+
+template <typename F> bool Load(F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(alsa.handle, name));
+    return function != nullptr;
+}
+
+bool LoadAlsa() {
+    if (alsa.handle) return true;
+    alsa.handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa.handle) return false;
+    bool ok = Load(alsa.open, "snd_pcm_open") && Load(alsa.setParams, "snd_pcm_set_params") &&
+              Load(alsa.writei, "snd_pcm_writei") &&
+              Load(alsa.availUpdate, "snd_pcm_avail_update") &&
+              Load(alsa.recover, "snd_pcm_recover") && Load(alsa.prepare, "snd_pcm_prepare") &&
+              Load(alsa.drop, "snd_pcm_drop") && Load(alsa.close, "snd_pcm_close") &&
+              Load(alsa.setErrorHandler, "snd_lib_error_set_handler");
+    if (!ok) {
+        dlclose(alsa.handle);
+        alsa.handle = nullptr;
+    }
+    return ok;
+}
+
+// ALSA's messages would land on the alert box.
+void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+Nanoseconds SampleTime(int64_t sample) {
+    return streamStart + sample * 1'000'000'000 / sampleRate;
+}
+
+// The tone sounding at `t`, with the start and end of the unbroken sound it is part of.
+const CardTone* ToneAt(Nanoseconds t, Nanoseconds& soundStart, Nanoseconds& soundEnd) {
+    for (size_t i = 0; i < tones.size(); ++i) {
+        if (t < tones[i].start || t >= tones[i].end) continue;
+        size_t first = i, last = i;
+        while (first > 0 && tones[first - 1].end == tones[first].start) --first;
+        while (last + 1 < tones.size() && tones[last + 1].start == tones[last].end) ++last;
+        soundStart = tones[first].start;
+        soundEnd = tones[last].end;
+        return &tones[i];
+    }
+    return nullptr;
+}
+
+// A square wave, phase-continuous when the frequency changes.
+void Generate(int16_t* out, int64_t first, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        Nanoseconds t = SampleTime(first + i);
+        Nanoseconds soundStart = 0, soundEnd = 0;
+        const CardTone* tone = ToneAt(t, soundStart, soundEnd);
+        if (!tone) {
+            out[i] = 0;
+            continue;
+        }
+        double gain = std::min({1.0, double(t - soundStart) / ramp, double(soundEnd - t) / ramp});
+        out[i] = static_cast<int16_t>(std::lround((phase < 0.5 ? amplitude : -amplitude) * gain));
+        phase += double(tone->frequency) / sampleRate;
+        phase -= std::floor(phase);
+    }
+}
+
+void Shutdown() {
+    if (pcm) {
+        alsa.drop(pcm);
+        alsa.close(pcm);
+    }
+    pcm = nullptr;
+    streaming = false;
+}
+
+void StartStream(Nanoseconds now) {
+    if (streaming) return;
+    if (alsa.prepare(pcm) < 0) {
+        Shutdown();
+        return;
+    }
+    streaming = true;
+    streamStart = now;
+    samplesWritten = 0;
+}
+
+bool Idle(Nanoseconds now) {
+    for (const CardTone& tone : tones)
+        if (tone.end + idleAfter > now) return false;
+    return true;
+}
+
+} // namespace
+
 bool SoundCardOpen() {
-    return false;
+    if (!LoadAlsa()) return false;
+    alsa.setErrorHandler(Silent);
+    if (alsa.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        pcm = nullptr;
+        return false;
+    }
+    if (alsa.setParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,
+                       bufferMicroseconds) < 0) {
+        Shutdown();
+        return false;
+    }
+    // Feeding silence from the start wakes a sleeping sink before the first tone.
+    StartStream(ClockNow());
+    tones.clear();
+    return pcm != nullptr;
 }
-void SoundCardSchedule(int, Nanoseconds, Nanoseconds) {}
-void SoundCardCut(Nanoseconds) {}
-void SoundCardService(Nanoseconds) {}
-Nanoseconds SoundCardNextDeadline(Nanoseconds) {
-    return forever;
+
+void SoundCardSchedule(int frequency, Nanoseconds start, Nanoseconds end) {
+    if (!pcm) return;
+    StartStream(ClockNow());
+    tones.push_back({frequency, start, end});
 }
-void SoundCardClose() {}
+
+void SoundCardCut(Nanoseconds now) {
+    for (CardTone& tone : tones) tone.end = std::min(tone.end, std::max(tone.start, now));
+}
+
+void SoundCardService(Nanoseconds now) {
+    if (!pcm || !streaming) return;
+    if (Idle(now)) {
+        // Nothing more to play: let the stream go quiet instead of waking for it.
+        alsa.drop(pcm);
+        streaming = false;
+        tones.clear();
+        return;
+    }
+    int64_t target = (now + writeAhead - streamStart) * sampleRate / 1'000'000'000;
+    int16_t buffer[1024];
+    while (samplesWritten < target) {
+        snd_pcm_sframes_t available = alsa.availUpdate(pcm);
+        if (available < 0) {
+            // An underrun: start again at the clock, so tones keep their times.
+            if (alsa.recover(pcm, static_cast<int>(available), 1) < 0) return Shutdown();
+            samplesWritten = (now - streamStart) * sampleRate / 1'000'000'000;
+            continue;
+        }
+        int64_t count = std::min<int64_t>({target - samplesWritten, available, 1024});
+        if (count <= 0) break; // a sink that does not take more: never wait for it
+        Generate(buffer, samplesWritten, count);
+        snd_pcm_sframes_t written = alsa.writei(pcm, buffer, static_cast<snd_pcm_uframes_t>(count));
+        if (written == -EAGAIN) break;
+        if (written < 0) {
+            if (alsa.recover(pcm, static_cast<int>(written), 1) < 0) return Shutdown();
+            continue;
+        }
+        samplesWritten += written;
+    }
+}
+
+Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
+    if (!pcm || !streaming) return forever;
+    // A sink that takes nothing is looked at again later, not spun on.
+    return std::max(SampleTime(samplesWritten) - topUpMargin, now + 5 * nanosecondsPerMillisecond);
+}
+
+void SoundCardClose() {
+    Shutdown();
+}

@@ -132,3 +132,11 @@ void SpeakerUseRecorderForTest() {
 const std::vector<RecordedTone>& RecordedTones() {
     return recorded;
 }
+
+void SpeakerResetForTest() {
+    device = SoundDevice::Unchosen;
+    timeline.clear();
+    recorded.clear();
+    lastToneEnd = 0;
+    speakerFrequency = 0;
+}

@@ -37,4 +37,6 @@ struct RecordedTone {
     Nanoseconds end;
 };
 void SpeakerUseRecorderForTest();
+// Tests: forget the chosen device, so PrepareSpeaker chooses again.
+void SpeakerResetForTest();
 const std::vector<RecordedTone>& RecordedTones();

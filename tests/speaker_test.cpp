@@ -1,5 +1,7 @@
 #include "console/speaker.h"
 
+#include "console/event_wait.h"
+
 #include "main/alert_screens.h"
 #include "tests/test_support.h"
 
@@ -78,6 +80,72 @@ TEST_F(SpeakerTest, OutOfRangeTonesStop) {
     EXPECT_THROW(PlayTone(32768, 1), RuntimeErrorRaised);
     EXPECT_THROW(PlayTone(440, -1), RuntimeErrorRaised);
     EXPECT_THROW(PlayTone(440, 65536), RuntimeErrorRaised);
+}
+
+} // namespace
+
+#include <linux/input.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "console/pc_speaker.h"
+
+namespace {
+
+class PcSpeakerTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        std::snprintf(path, sizeof path, "/tmp/volgauge-speaker-XXXXXX");
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        savedPath = pcSpeakerPath;
+        pcSpeakerPath = path;
+        SpeakerResetForTest();
+    }
+    void TearDown() override {
+        SpeakerResetForTest();
+        pcSpeakerPath = savedPath;
+        unlink(path);
+        ConsoleTest::TearDown();
+    }
+    std::vector<int> Written() {
+        std::vector<int> values;
+        std::ifstream in(path, std::ios::binary);
+        input_event event;
+        while (in.read(reinterpret_cast<char*>(&event), sizeof event)) {
+            EXPECT_EQ(event.type, EV_SND);
+            EXPECT_EQ(event.code, SND_TONE);
+            values.push_back(event.value);
+        }
+        return values;
+    }
+    char path[64];
+    const char* savedPath = nullptr;
+};
+
+TEST_F(PcSpeakerTest, APatternIsOneEventATonePlusTheStop) {
+    PrepareSpeaker();
+    ASSERT_EQ(ChosenSoundDevice(), SoundDevice::PcSpeaker);
+    for (int pass = 0; pass < 3; ++pass) {
+        PlayTone(700, 5);
+        PlayTone(100, 7);
+    }
+    // The last tone ends on time during the wait that follows.
+    AwaitEvent(ClockNow() + 7 * toneTick, false);
+    EXPECT_EQ(Written(), (std::vector<int>{700, 100, 700, 100, 700, 100, 0}));
+    SpeakerStop();
+}
+
+TEST_F(PcSpeakerTest, TheEndOfTheProgramStopsASoundingTone) {
+    PrepareSpeaker();
+    PlayTone(1000, 100);
+    SpeakerService(ClockNow());
+    SpeakerStop();
+    EXPECT_EQ(Written(), (std::vector<int>{1000, 0, 0})); // cut, then the close's own stop
 }
 
 } // namespace
