@@ -91,9 +91,23 @@ void OnResize(int) {
 
 } // namespace
 
+// A closed standard descriptor would be taken by the next file opened (the
+// wake pipe, the sound device). It reads as an ended input, writes go nowhere.
+static void OpenClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != fd) {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+}
+
 void TerminalSessionBegin() {
     if (sessionActive) return;
     sessionActive = true;
+    OpenClosedStandardDescriptors();
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
 
     keyboardIsTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &originalModes) == 0;

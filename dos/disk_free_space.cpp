@@ -46,10 +46,12 @@ DiskFreeSpaceAnswer DiskFreeSpaceFromFigures(const HostDriveFigures& figures) {
             size.bytesPerSector, static_cast<uint16_t>(total / unitsPerCluster)};
 }
 
+const char* defaultDrivePath = ".";
+
 void AnswerGetDiskFreeSpace(Registers& cpu) {
     struct statvfs fs;
     int result;
-    do result = statvfs(".", &fs);
+    do result = statvfs(defaultDrivePath, &fs);
     while (result != 0 && errno == EINTR);
     if (result != 0) RuntimeError(RuntimeErrorCode::DeviceUnavailable, diskQuerySite);
     HostDriveFigures figures{fs.f_frsize ? fs.f_frsize : fs.f_bsize, fs.f_blocks, fs.f_bfree,

@@ -27,6 +27,10 @@ struct DiskFreeSpaceAnswer {
 // number of units, the smallest that brings its total to at most 32,767.
 DiskFreeSpaceAnswer DiskFreeSpaceFromFigures(const HostDriveFigures& figures);
 
+// The directory whose file system stands for the default drive. Tests point
+// it elsewhere.
+extern const char* defaultDrivePath;
+
 // Fills AX, BX, CX and DX for the current directory's file system. When the host
 // cannot say, the program stops with "Device unavailable".
 void AnswerGetDiskFreeSpace(Registers& cpu);

@@ -79,3 +79,24 @@ TEST_F(ConsoleTest, TheQueryAnswersForTheCurrentDirectory) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConsoleTest, WhenTheHostCannotAnswerTheProgramStopsWithDeviceUnavailable) {
+    const char* saved = defaultDrivePath;
+    defaultDrivePath = "/no/such/directory";
+    int16_t number = dosInterrupt;
+    Registers in, out;
+    in.ax = 0x3600;
+    out.dx = 4321;
+    try {
+        CallInterrupt(number, in, out);
+        ADD_FAILURE() << "no fault";
+    } catch (const RuntimeErrorRaised& e) {
+        EXPECT_EQ(e.code, RuntimeErrorCode::DeviceUnavailable);
+        EXPECT_EQ(out.dx, 4321) << "no made-up answer";
+    }
+    defaultDrivePath = saved;
+}
+
+} // namespace

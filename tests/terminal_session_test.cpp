@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
 
@@ -189,5 +192,65 @@ TEST(Signals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     EXPECT_TRUE(WIFEXITED(run.exitStatus));
     Finish(run);
 }
+
+} // namespace
+
+namespace {
+
+struct Redirection {
+    const char* name;
+    const char* before; // shell words before the program
+    const char* after;  // redirections after it
+    bool needsKey;      // the key wait reads the terminal
+};
+
+class RedirectionTest : public ::testing::TestWithParam<Redirection> {};
+
+// Odd standard input and output: the program still ends with 0 and leaves the
+// terminal as it was.
+TEST_P(RedirectionTest, EndsWithZeroAndGivesTheTerminalBack) {
+    REQUIRE_MOUNTS();
+    const Redirection& c = GetParam();
+    char dir[] = "/tmp/volgauge-redirect-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string out = std::string(dir) + "/out";
+    auto withOut = [&out](std::string text) {
+        size_t at = text.find("OUT");
+        if (at != std::string::npos) text.replace(at, 3, out);
+        return text;
+    };
+    PtyRun run =
+        StartInPty(withOut(c.before) + OnDriveFilled(100, 88, withOut(c.after), "echo rc=$?"));
+    if (c.needsKey) {
+        ReadFor(run, 0.6);
+        SendKeys(run, "\x1b[B");
+    }
+    ASSERT_TRUE(WaitForExit(run, 10)) << run.output;
+    EXPECT_TRUE(TerminalEchoes(run));
+    bool sawZero = false;
+    for (int row = 1; row <= 25; ++row)
+        sawZero = sawZero || ScreenRowText(run, row).find("rc=0") != std::string::npos;
+    EXPECT_TRUE(sawZero) << run.output;
+    std::ifstream file(out);
+    std::string written((std::istreambuf_iterator<char>(file)), {});
+    if (std::string(c.after).find(">OUT") != std::string::npos) {
+        EXPECT_NE(written.find("\aThis drive is getting full!\n"), std::string::npos) << written;
+        EXPECT_NE(written.find("Press a key...\n"), std::string::npos);
+        EXPECT_EQ(written.find('\x1b'), std::string::npos) << "plain lines only";
+    }
+    std::system(("rm -rf " + std::string(dir)).c_str());
+    Finish(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirections, RedirectionTest,
+    ::testing::Values(Redirection{"stdout_file", "", ">OUT", true},
+                      Redirection{"stdout_pipe_closed_early", "", "| true", true},
+                      Redirection{"stdout_closed", "", ">&-", true},
+                      Redirection{"stdin_file", "printf k >OUT; ", "<OUT", false},
+                      Redirection{"stdin_null", "", "</dev/null", false},
+                      Redirection{"stdin_closed", "", "<&-", false},
+                      Redirection{"both_redirected", "", "</dev/null >OUT", false}),
+    [](const ::testing::TestParamInfo<Redirection>& p) { return p.param.name; });
 
 } // namespace
