@@ -1,6 +1,7 @@
 #include "console/terminal_modes.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -108,6 +109,9 @@ void TerminalSessionBegin() {
     if (sessionActive) return;
     sessionActive = true;
     OpenClosedStandardDescriptors();
+    // Waits end on time: the retrace pacing sleeps for tens of microseconds and
+    // tone boundaries are due to the millisecond.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
 
     keyboardIsTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &originalModes) == 0;

@@ -1,0 +1,236 @@
+// Measurements of the alert path, each printed as a ratio against its
+// reference taken in the same run:
+//   bytes    bytes written for each alert's whole run, against one paint of its
+//            final screen from a cleared terminal; and each frame of the
+//            growing box against the least that writes its changed cells
+//   growth   time from the clear screen to the full box on the colour adapter,
+//            against the adapter's own cost (two scan-line waits per cell)
+//   keywait  CPU used while the program waits 5 s for a key (needs DRIVE)
+//   tones    each tone's start and end in the PCM the program plays, against
+//            the ideal timeline of 56.6 ms ticks (needs DRIVE_WARNING/ATTENTION)
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/code_page_437.h"
+#include "console/speaker.h"
+#include "console/terminal_output.h"
+#include "console/text_screen.h"
+#include "main/alert_screens.h"
+#include "tests/pcm_analysis.h"
+#include "window/make_window.h"
+#include "window/pc_video.h"
+
+namespace {
+
+const char* LevelName(UsageLevel level) {
+    switch (level) {
+    case UsageLevel::TooBig: return "ERROR!";
+    case UsageLevel::Notice: return "NOTICE!";
+    case UsageLevel::Warning: return "WARNING!";
+    default: return "ATTENTION!";
+    }
+}
+
+// The least that writes a set of changed cells: their glyphs and one cursor
+// position for each run of them in a row.
+size_t LeastForChanges(const uint8_t* before, const uint8_t* after) {
+    size_t least = 0;
+    for (int row = 1; row <= 25; ++row) {
+        bool inRun = false;
+        for (int column = 1; column <= 80; ++column) {
+            size_t at = ((row - 1) * 80 + column - 1) * 2;
+            bool changed = before[at] != after[at] || before[at + 1] != after[at + 1];
+            if (changed && !inRun)
+                least += 3 + std::to_string(row).size() + std::to_string(column).size();
+            if (changed) least += Cp437Utf8(after[at]).size();
+            inRun = changed;
+        }
+    }
+    return least;
+}
+
+// Frame accounting while a box grows: a frame ends when its bottom-right
+// corner appears somewhere new.
+uint8_t frameStart[videoBufferSize];
+size_t frameBytes = 0, framesSeen = 0;
+std::string runOutput;
+double worstFrame = 0, sumFrameRatio = 0;
+
+void OnRefresh() {
+    std::string out = TerminalTakeOutputForTest();
+    runOutput += out;
+    frameBytes += out.size();
+    bool frameDone = false;
+    for (int i = 0; i < videoBufferSize; i += 2)
+        if (videoBuffer[i] == 217 && frameStart[i] != 217) frameDone = true;
+    if (!frameDone) return;
+    double ratio = double(frameBytes) / double(LeastForChanges(frameStart, videoBuffer));
+    worstFrame = std::max(worstFrame, ratio);
+    sumFrameRatio += ratio;
+    ++framesSeen;
+    std::memcpy(frameStart, videoBuffer, sizeof frameStart);
+    frameBytes = 0;
+}
+
+int Bytes() {
+    // Keys waiting on standard input, so each key wait ends at once.
+    int keys[2];
+    if (pipe(keys) != 0) return 1;
+    for (int i = 0; i < 4; ++i) (void)!write(keys[1], "x", 1);
+    dup2(keys[0], STDIN_FILENO);
+    std::printf("%-11s %10s %10s %8s   %s\n", "screen", "run bytes", "one paint", "ratio",
+                "frames: mean / worst, bytes against the least for their changed cells");
+    for (UsageLevel level : {UsageLevel::Notice, UsageLevel::Warning, UsageLevel::Attention,
+                             UsageLevel::TooBig}) {
+        ClockUseManual(1'000'000'000);
+        ResetTextScreenForTest();
+        ResetPcVideo();
+        SpeakerUseRecorderForTest();
+        SetColours(15, 0);
+        TerminalOutputResetForTest(true, 25, 80, true);
+        // The clear comes first; ShowAlert's own clear then changes nothing.
+        ClearScreen();
+        runOutput = TerminalTakeOutputForTest();
+        std::memcpy(frameStart, videoBuffer, sizeof frameStart);
+        framesSeen = 0, worstFrame = 0, sumFrameRatio = 0, frameBytes = 0;
+        videoRefreshHook = OnRefresh;
+        ShowAlert(level);
+        videoRefreshHook = nullptr;
+        runOutput += TerminalTakeOutputForTest();
+
+        TerminalOutputResetForTest(true, 25, 80, true);
+        TerminalUpdate();
+        size_t onePaint = TerminalTakeOutputForTest().size();
+        std::printf("%-11s %10zu %10zu %8.2f   %zu frames: %.2f / %.2f\n", LevelName(level),
+                    runOutput.size(), onePaint, double(runOutput.size()) / double(onePaint),
+                    framesSeen, sumFrameRatio / double(framesSeen ? framesSeen : 1), worstFrame);
+    }
+    return 0;
+}
+
+// Drains a pty's output in the background, as a terminal would.
+void Drain(int master) {
+    char buffer[65536];
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
+}
+
+int Growth() {
+    int master, slave;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 1;
+    std::thread drain(Drain, master);
+    drain.detach();
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    int savedOut = dup(STDOUT_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    const AlertBox& notice = AlertScreenFor(UsageLevel::Notice).box;
+    std::vector<double> ratios;
+    // 1,338 cells in the NOTICE! box's seven frames, two waits each.
+    const double adapterCost = 1338.0 * 2 * double(scanLineNanoseconds);
+    for (int run = 0; run < 15; ++run) {
+        AlertBox box = notice;
+        BasicString title = box.title;
+        Nanoseconds start = ClockNow();
+        ClearScreen();
+        MakeWindow(box.top, box.left, box.bottom, box.right, box.style, box.foreground,
+                   box.background, box.explode, box.shadow, title);
+        ratios.push_back(double(ClockNow() - start) / adapterCost);
+    }
+    TerminalOutputEnd();
+    dup2(savedOut, STDOUT_FILENO);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("growing box: median %.3f of the adapter's %.1f ms (best %.3f, worst %.3f)\n",
+                ratios[ratios.size() / 2], adapterCost / 1e6, ratios.front(), ratios.back());
+    return 0;
+}
+
+double CpuSeconds(pid_t pid) {
+    std::string path = "/proc/" + std::to_string(pid) + "/schedstat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    unsigned long long onCpu = 0;
+    if (std::fscanf(f, "%llu", &onCpu) != 1) onCpu = 0;
+    std::fclose(f);
+    return double(onCpu) / 1e9;
+}
+
+int KeyWait(const char* command) {
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    while (seen.find("Press") == std::string::npos) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) return 1;
+        seen.append(buffer, size_t(n));
+    }
+    // Let the last tone end, then measure a quiet wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    double cpuBefore = CpuSeconds(pid);
+    auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    double cpu = CpuSeconds(pid) - cpuBefore;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    (void)!write(master, "x", 1);
+    waitpid(pid, nullptr, 0);
+    std::printf("key wait: %.4f s of CPU in %.2f s: %.3f %% of the wall time\n", cpu, wall,
+                100 * cpu / wall);
+    return 0;
+}
+
+int Tones(const char* raw, const char* levelName) {
+    UsageLevel level = std::strcmp(levelName, "warning") == 0 ? UsageLevel::Warning
+                                                               : UsageLevel::Attention;
+    const AlertScreen& screen = AlertScreenFor(level);
+    std::vector<MeasuredTone> tones = MeasureTones(ReadSamples(raw));
+    size_t expected = size_t(screen.repetitions * screen.toneCount);
+    if (tones.size() != expected) {
+        std::printf("%s: found %zu tones, expected %zu\n", LevelName(level), tones.size(), expected);
+        return 1;
+    }
+    double ideal = tones.front().start, worst = 0;
+    for (size_t i = 0; i < tones.size(); ++i) {
+        worst = std::max(worst, std::abs(tones[i].start - ideal));
+        ideal += screen.tones[i % screen.toneCount].ticks * 0.0566;
+        worst = std::max(worst, std::abs(tones[i].end - ideal));
+    }
+    double idealTotal = ideal - tones.front().start;
+    double total = tones.back().end - tones.front().start;
+    std::printf("%-11s %2zu tones: worst boundary %.3f ms off; whole pattern %.4f of %.0f ticks\n",
+                LevelName(level), tones.size(), worst * 1000, total / idealTotal,
+                idealTotal / 0.0566);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "bytes") return Bytes();
+    if (mode == "growth") return Growth();
+    if (mode == "keywait" && argc > 2) return KeyWait(argv[2]);
+    if (mode == "tones" && argc > 3) return Tones(argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: volgauge_bench bytes | growth | keywait COMMAND | tones RAW warning|attention\n");
+    return 2;
+}
