@@ -66,7 +66,7 @@ size_t LeastForChanges(const uint8_t* before, const uint8_t* after) {
 // Frame accounting while a box grows: a frame ends when its bottom-right
 // corner appears somewhere new.
 uint8_t frameStart[videoBufferSize];
-size_t frameBytes = 0, framesSeen = 0;
+size_t frameBytes = 0, framesSeen = 0, earlierFramesLeast = 0, lastFrameLeast = 0;
 std::string runOutput;
 double worstFrame = 0, sumFrameRatio = 0;
 
@@ -78,10 +78,13 @@ void OnRefresh() {
     for (int i = 0; i < videoBufferSize; i += 2)
         if (videoBuffer[i] == 217 && frameStart[i] != 217) frameDone = true;
     if (!frameDone) return;
-    double ratio = double(frameBytes) / double(LeastForChanges(frameStart, videoBuffer));
+    size_t least = LeastForChanges(frameStart, videoBuffer);
+    double ratio = double(frameBytes) / double(least);
     worstFrame = std::max(worstFrame, ratio);
     sumFrameRatio += ratio;
     ++framesSeen;
+    earlierFramesLeast += lastFrameLeast; // every frame but the last comes before the final screen
+    lastFrameLeast = least;
     std::memcpy(frameStart, videoBuffer, sizeof frameStart);
     frameBytes = 0;
 }
@@ -92,8 +95,8 @@ int Bytes() {
     if (pipe(keys) != 0) return 1;
     for (int i = 0; i < 4; ++i) (void)!write(keys[1], "x", 1);
     dup2(keys[0], STDIN_FILENO);
-    std::printf("%-11s %10s %10s %8s   %s\n", "screen", "run bytes", "one paint", "ratio",
-                "frames: mean / worst, bytes against the least for their changed cells");
+    std::printf("%-11s %9s %9s %6s %12s %6s   %s\n", "screen", "run bytes", "one paint", "ratio",
+                "+ frames", "ratio", "frames: mean / worst against their changed cells");
     for (UsageLevel level : {UsageLevel::Notice, UsageLevel::Warning, UsageLevel::Attention,
                              UsageLevel::TooBig}) {
         ClockUseManual(1'000'000'000);
@@ -107,6 +110,7 @@ int Bytes() {
         runOutput = TerminalTakeOutputForTest();
         std::memcpy(frameStart, videoBuffer, sizeof frameStart);
         framesSeen = 0, worstFrame = 0, sumFrameRatio = 0, frameBytes = 0;
+        earlierFramesLeast = 0, lastFrameLeast = 0;
         videoRefreshHook = OnRefresh;
         ShowAlert(level);
         videoRefreshHook = nullptr;
@@ -115,9 +119,14 @@ int Bytes() {
         TerminalOutputResetForTest(true, 25, 80, true);
         TerminalUpdate();
         size_t onePaint = TerminalTakeOutputForTest().size();
-        std::printf("%-11s %10zu %10zu %8.2f   %zu frames: %.2f / %.2f\n", LevelName(level),
-                    runOutput.size(), onePaint, double(runOutput.size()) / double(onePaint),
-                    framesSeen, sumFrameRatio / double(framesSeen ? framesSeen : 1), worstFrame);
+        // The second reference: one paint of the final screen plus the least
+        // that shows each frame of the growing box before it.
+        size_t withFrames = onePaint + earlierFramesLeast;
+        std::printf("%-11s %9zu %9zu %6.2f %12zu %6.2f   %zu frames: %.2f / %.2f\n",
+                    LevelName(level), runOutput.size(), onePaint,
+                    double(runOutput.size()) / double(onePaint), withFrames,
+                    double(runOutput.size()) / double(withFrames), framesSeen,
+                    sumFrameRatio / double(framesSeen ? framesSeen : 1), worstFrame);
     }
     return 0;
 }
@@ -159,14 +168,23 @@ int Growth() {
     return 0;
 }
 
+// User and system time of a process, from /proc/PID/stat (clock ticks).
 double CpuSeconds(pid_t pid) {
-    std::string path = "/proc/" + std::to_string(pid) + "/schedstat";
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return -1;
-    unsigned long long onCpu = 0;
-    if (std::fscanf(f, "%llu", &onCpu) != 1) onCpu = 0;
+    char line[1024];
+    size_t n = std::fread(line, 1, sizeof line - 1, f);
     std::fclose(f);
-    return double(onCpu) / 1e9;
+    line[n] = 0;
+    // Fields after the command's closing parenthesis: state is field 3,
+    // utime 14, stime 15.
+    const char* at = std::strrchr(line, ')');
+    unsigned long long utime = 0, stime = 0;
+    if (!at || std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                           &stime) != 2)
+        return -1;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 int KeyWait(const char* command) {
@@ -193,8 +211,8 @@ int KeyWait(const char* command) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     (void)!write(master, "x", 1);
     waitpid(pid, nullptr, 0);
-    std::printf("key wait: %.4f s of CPU in %.2f s: %.3f %% of the wall time\n", cpu, wall,
-                100 * cpu / wall);
+    std::printf("key wait: %.3f s of CPU in %.2f s: %.2f %% of the wall time (resolution %.2f %%)\n",
+                cpu, wall, 100 * cpu / wall, 100.0 / double(sysconf(_SC_CLK_TCK)) / wall);
     return 0;
 }
 

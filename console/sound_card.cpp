@@ -105,7 +105,7 @@ void Generate(int16_t* out, int64_t first, int64_t count) {
             continue;
         }
         double gain = std::min({1.0, double(t - soundStart) / ramp, double(soundEnd - t) / ramp});
-        out[i] = static_cast<int16_t>(std::lround((phase < 0.5 ? amplitude : -amplitude) * gain));
+        out[i] = static_cast<int16_t>((phase < 0.5 ? amplitude : -amplitude) * gain);
         phase += double(tone->frequency) / sampleRate;
         phase -= std::floor(phase);
     }

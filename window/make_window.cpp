@@ -1,7 +1,5 @@
 #include "window/make_window.h"
 
-#include <cmath>
-
 #include "console/runtime_error.h"
 #include "console/text_screen.h"
 #include "window/border_styles.h"
@@ -23,9 +21,13 @@ BasicString EdgeLine(uint8_t first, uint8_t fill, uint8_t last, int width) {
 }
 
 // Where the bracketed title starts in a top line of `lineLength` characters:
-// half-way, a half going to the even neighbour.
+// half-way, (lineLength - titleLength - 1) / 2, a half going to the even
+// neighbour (16.5 gives 16, 17.5 gives 18).
 int TitlePosition(int lineLength, int titleLength) {
-    return static_cast<int>(std::nearbyint((lineLength - titleLength - 1) / 2.0));
+    int twice = lineLength - titleLength - 1;
+    int down = twice / 2;
+    if (twice % 2 == 0) return down;
+    return down % 2 == 0 ? down : down + 1;
 }
 
 // One frame at the current rectangle.
