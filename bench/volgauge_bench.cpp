@@ -38,10 +38,14 @@ namespace {
 
 const char* LevelName(UsageLevel level) {
     switch (level) {
-    case UsageLevel::TooBig: return "ERROR!";
-    case UsageLevel::Notice: return "NOTICE!";
-    case UsageLevel::Warning: return "WARNING!";
-    default: return "ATTENTION!";
+    case UsageLevel::TooBig:
+        return "ERROR!";
+    case UsageLevel::Notice:
+        return "NOTICE!";
+    case UsageLevel::Warning:
+        return "WARNING!";
+    default:
+        return "ATTENTION!";
     }
 }
 
@@ -97,8 +101,8 @@ int Bytes() {
     dup2(keys[0], STDIN_FILENO);
     std::printf("%-11s %9s %9s %6s %12s %6s   %s\n", "screen", "run bytes", "one paint", "ratio",
                 "+ frames", "ratio", "frames: mean / worst against their changed cells");
-    for (UsageLevel level : {UsageLevel::Notice, UsageLevel::Warning, UsageLevel::Attention,
-                             UsageLevel::TooBig}) {
+    for (UsageLevel level :
+         {UsageLevel::Notice, UsageLevel::Warning, UsageLevel::Attention, UsageLevel::TooBig}) {
         ClockUseManual(1'000'000'000);
         ResetTextScreenForTest();
         ResetPcVideo();
@@ -208,22 +212,25 @@ int KeyWait(const char* command) {
     auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     double cpu = CpuSeconds(pid) - cpuBefore;
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     (void)!write(master, "x", 1);
     waitpid(pid, nullptr, 0);
-    std::printf("key wait: %.3f s of CPU in %.2f s: %.2f %% of the wall time (resolution %.2f %%)\n",
-                cpu, wall, 100 * cpu / wall, 100.0 / double(sysconf(_SC_CLK_TCK)) / wall);
+    std::printf(
+        "key wait: %.3f s of CPU in %.2f s: %.2f %% of the wall time (resolution %.2f %%)\n", cpu,
+        wall, 100 * cpu / wall, 100.0 / double(sysconf(_SC_CLK_TCK)) / wall);
     return 0;
 }
 
 int Tones(const char* raw, const char* levelName) {
-    UsageLevel level = std::strcmp(levelName, "warning") == 0 ? UsageLevel::Warning
-                                                               : UsageLevel::Attention;
+    UsageLevel level =
+        std::strcmp(levelName, "warning") == 0 ? UsageLevel::Warning : UsageLevel::Attention;
     const AlertScreen& screen = AlertScreenFor(level);
     std::vector<MeasuredTone> tones = MeasureTones(ReadSamples(raw));
     size_t expected = size_t(screen.repetitions * screen.toneCount);
     if (tones.size() != expected) {
-        std::printf("%s: found %zu tones, expected %zu\n", LevelName(level), tones.size(), expected);
+        std::printf("%s: found %zu tones, expected %zu\n", LevelName(level), tones.size(),
+                    expected);
         return 1;
     }
     double ideal = tones.front().start, worst = 0;
@@ -248,7 +255,8 @@ int main(int argc, char** argv) {
     if (mode == "growth") return Growth();
     if (mode == "keywait" && argc > 2) return KeyWait(argv[2]);
     if (mode == "tones" && argc > 3) return Tones(argv[2], argv[3]);
-    std::fprintf(stderr,
-                 "usage: volgauge_bench bytes | growth | keywait COMMAND | tones RAW warning|attention\n");
+    std::fprintf(
+        stderr,
+        "usage: volgauge_bench bytes | growth | keywait COMMAND | tones RAW warning|attention\n");
     return 2;
 }

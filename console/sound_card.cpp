@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +47,7 @@ struct CardTone {
 };
 
 snd_pcm_t* pcm = nullptr;
+int savedStandardError = -1;
 bool streaming = false;
 Nanoseconds streamStart = 0; // the time of sample 0
 int64_t samplesWritten = 0;
@@ -111,6 +114,24 @@ void Generate(int16_t* out, int64_t first, int64_t count) {
     }
 }
 
+// ALSA and the sound servers behind it may print on standard error, which is
+// the terminal the alert is on. While the device is open it goes nowhere.
+void SilenceStandardError() {
+    if (savedStandardError >= 0) return;
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    savedStandardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+void RestoreStandardError() {
+    if (savedStandardError < 0) return;
+    dup2(savedStandardError, STDERR_FILENO);
+    close(savedStandardError);
+    savedStandardError = -1;
+}
+
 void Shutdown() {
     if (pcm) {
         alsa.drop(pcm);
@@ -118,6 +139,7 @@ void Shutdown() {
     }
     pcm = nullptr;
     streaming = false;
+    RestoreStandardError();
 }
 
 void StartStream(Nanoseconds now) {
@@ -140,10 +162,15 @@ bool Idle(Nanoseconds now) {
 } // namespace
 
 bool SoundCardOpen() {
-    if (!LoadAlsa()) return false;
+    SilenceStandardError();
+    if (!LoadAlsa()) {
+        RestoreStandardError();
+        return false;
+    }
     alsa.setErrorHandler(Silent);
     if (alsa.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         pcm = nullptr;
+        RestoreStandardError();
         return false;
     }
     if (alsa.setParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,

@@ -178,3 +178,61 @@ TEST(AlertRun, RedirectedInputGivesTheKeyOrEndsTheProgram) {
 }
 
 } // namespace
+
+#include <vterm.h>
+
+namespace {
+
+// Replays what the program wrote into a fresh terminal one byte at a time and
+// notes each whole box seen on the way: one top-left and one bottom-right corner,
+// with the other two corners where they belong.
+struct Rectangle {
+    int top, left, bottom, right;
+    bool operator==(const Rectangle&) const = default;
+};
+
+std::vector<Rectangle> FramesSeen(const std::string& output) {
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    auto at = [screen](int row, int column) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
+        return cell.chars[0];
+    };
+    std::vector<Rectangle> frames;
+    for (char byte : output) {
+        vterm_input_write(vt, &byte, 1);
+        if (static_cast<unsigned char>(byte) != 0x98 && static_cast<unsigned char>(byte) != 0x90)
+            continue; // only the last byte of a corner can complete a frame
+        int tops = 0, bottoms = 0;
+        Rectangle r{};
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column) {
+                uint32_t c = at(row, column);
+                if (c == U'┌') ++tops, r.top = row, r.left = column;
+                if (c == U'┘') ++bottoms, r.bottom = row, r.right = column;
+            }
+        if (tops != 1 || bottoms != 1 || at(r.top, r.right) != U'┐' || at(r.bottom, r.left) != U'└')
+            continue;
+        if (frames.empty() || !(frames.back() == r)) frames.push_back(r);
+    }
+    vterm_free(vt);
+    return frames;
+}
+
+TEST(AlertRun, TheGrowingBoxReachesTheTerminalFrameByFrame) {
+    REQUIRE_MOUNTS();
+    PtyRun run = StartInPty(OnDriveFilled(100, 88));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    std::vector<Rectangle> frames = FramesSeen(run.output);
+    // The frame around interiors (10,36)-(12,43) ... (9,19)-(13,60).
+    const std::vector<Rectangle> expected = {{9, 35, 13, 44}, {8, 32, 14, 47}, {8, 29, 14, 50},
+                                             {8, 26, 14, 53}, {8, 23, 14, 56}, {8, 20, 14, 59},
+                                             {8, 18, 14, 61}};
+    EXPECT_EQ(frames, expected);
+    Finish(run);
+}
+
+} // namespace
