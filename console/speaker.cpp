@@ -122,11 +122,8 @@ void SpeakerEmergencyStop() {
 }
 
 void SpeakerUseRecorderForTest() {
+    SpeakerResetForTest();
     device = SoundDevice::Recorder;
-    timeline.clear();
-    recorded.clear();
-    lastToneEnd = 0;
-    speakerFrequency = 0;
 }
 
 const std::vector<RecordedTone>& RecordedTones() {

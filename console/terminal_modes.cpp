@@ -45,32 +45,31 @@ void InstallHandler(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
-void OnEndingSignal(int signal) {
-    GiveTerminalBack();
-    // End by the signal, as command-line tools do.
+// Takes the signal's default action (ending or stopping the process) from
+// inside its handler; returns if that action lets the process go on.
+void RaiseWithDefaultAction(int signal) {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigaction(signal, &action, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+}
+
+void OnEndingSignal(int signal) {
+    GiveTerminalBack();
+    // End by the signal, as command-line tools do.
+    RaiseWithDefaultAction(signal);
 }
 
 void OnStop(int) {
     int saved = errno;
     GiveTerminalBack();
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigaction(SIGTSTP, &action, nullptr);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(SIGTSTP);
+    RaiseWithDefaultAction(SIGTSTP);
     // Continued: the SIGCONT handler has taken the terminal again.
-    sigprocmask(SIG_BLOCK, &unblock, nullptr);
     InstallHandler(SIGTSTP, OnStop);
     errno = saved;
 }
