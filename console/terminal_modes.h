@@ -9,7 +9,6 @@
 void TerminalSessionBegin();
 // Puts the keyboard back as it was found. Safe to call more than once.
 void TerminalSessionEnd();
-bool TerminalSessionActive();
 
 // Both standard input and standard output are the terminal.
 bool ConsoleIsInteractive();

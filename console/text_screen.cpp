@@ -117,7 +117,7 @@ void ClearScreen() {
     TerminalUpdate();
 }
 
-uint8_t ColoursToAttribute(int foreground, int background) {
+static uint8_t ColoursToAttribute(int foreground, int background) {
     return static_cast<uint8_t>((foreground & 15) + 16 * (background & 7) +
                                 (foreground >= 16 ? 128 : 0));
 }

@@ -34,8 +34,6 @@ int ReadScreenCharacter(int row, int column, const ErrorSite& site);
 int CursorRow();
 int CursorColumn();
 uint8_t CurrentAttribute();
-// The attribute SetColours forms.
-uint8_t ColoursToAttribute(int foreground, int background);
 
 // Tests: a fresh screen (blank in 07h, cursor home, colours 7 on 0), with the
 // terminal never taken over by a clear screen.

@@ -47,9 +47,11 @@ const AlertScreen& AlertScreenFor(UsageLevel level) {
 
 void ShowAlert(UsageLevel level) {
     const AlertScreen& screen = AlertScreenFor(level);
+    ClearScreen();
+    // The sound device opens now, ahead of the tones, so a sleeping sink has
+    // woken by the time they are due.
     if (screen.toneCount > 0) PrepareSpeaker();
 
-    ClearScreen();
     // MakeWindow writes into its arguments: it gets fresh copies.
     AlertBox box = screen.box;
     BasicString title = box.title;
