@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev
-          libasound2-dev clang libclang-rt-dev util-linux)
+          libasound2-dev clang libclang-rt-dev util-linux mount)
 if [[ "${1:-}" == "--bench" ]]; then packages+=(hyperfine time coreutils); fi
 
 missing=()
