@@ -194,8 +194,7 @@ void ComposeRow(std::string& out, int row, int visibleColumns) {
             }
             MoveCursor(out, row, column);
             SetPen(out, penKeep, background, penKeep);
-            if (!terminal.utf8) SetCharacterSet(out, CharacterSet::Ascii);
-            out += ' ';
+            out += ' '; // a blank in either character set
         } else {
             MoveCursor(out, row, column);
             SetPen(out, attribute & 15, background, attribute >> 7);

@@ -4,32 +4,35 @@
 #include "console/keyboard.h"
 #include "console/speaker.h"
 #include "console/text_screen.h"
+#include "window/border_styles.h"
 #include "window/make_window.h"
 
 // clang-format off
+constexpr int16_t single = static_cast<int16_t>(BorderStyle::Single);
+
 const AlertScreen alertScreens[4] = {
     {UsageLevel::TooBig,
-     {8, 19, 13, 60, 1, 14, 0, 1, 0, "ERROR!"},
+     {8, 19, 13, 60, single, 14, 0, 1, 0, "ERROR!"},
      {{9, "This drive is too big to auto-detect"},
       {10, "the size.  Use a command line "},
       {11, "parameter to indicate the number of"},
       {12, "Megabytes. IE: VOLGAUGE 200"}},
      4, {}, 0, 0, 23, 1, false},
     {UsageLevel::Notice,
-     {9, 19, 13, 60, 1, 14, 0, 1, 0, "NOTICE!"},
+     {9, 19, 13, 60, single, 14, 0, 1, 0, "NOTICE!"},
      {{9, "\aThis drive is getting full!"},
       {10, "Currently there is more than"},
       {11, "85% of it in use. This would be"},
       {12, "A good time to archive some things."}},
      4, {}, 0, 0, 13, 32, true},
     {UsageLevel::Warning,
-     {9, 19, 13, 60, 1, 142, 0, 1, 0, "WARNING!"},
+     {9, 19, 13, 60, single, 142, 0, 1, 0, "WARNING!"},
      {{10, "This drive is almost full!"},
       {11, "Currently there is more than"},
       {12, "90% of it in use."}},
      3, {{700, 5}, {100, 7}}, 2, 3, 13, 32, true},
     {UsageLevel::Attention,
-     {9, 19, 14, 60, 1, 140, 0, 1, 0, "ATTENTION!"},
+     {9, 19, 14, 60, single, 140, 0, 1, 0, "ATTENTION!"},
      {{9, "This hard drive is full!"},
       {10, "Currently there is more than"},
       {11, "95% of it in use. System performance"},
