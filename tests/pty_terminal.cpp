@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -202,6 +204,20 @@ bool CanMountTmpfs() {
 const char* const reportLeftoverInput =
     "stty -icanon -echo min 0 time 3; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
     "-tx1 | tr -d \" \\n\"; printf \">END\"; stty sane";
+
+ScratchDirectory::ScratchDirectory() {
+    char name[] = "/tmp/volgauge-test-XXXXXX";
+    if (mkdtemp(name)) path = name;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments,
                           const std::string& after) {

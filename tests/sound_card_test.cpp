@@ -36,16 +36,16 @@ std::string AlsaConfig(const std::string& dir, const std::string& file) {
 TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
     REQUIRE_MOUNTS();
     const PatternCase& c = GetParam();
-    char dir[] = "/tmp/volgauge-sound-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string& dir = scratch.path;
     std::string raw = std::string(dir) + "/out.raw";
     std::string config = AlsaConfig(dir, raw);
     std::string command =
         "(sleep " + std::to_string(c.keyAfter) + "; printf x) | ALSA_CONFIG_PATH=" + config + " " +
         OnDriveFilled(100, c.usedBlocks) + " >" + dir + "/stdout 2>" + dir + "/stderr";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream err(std::string(dir) + "/stderr");
-    std::string errors((std::istreambuf_iterator<char>(err)), {});
+    std::string errors = FileText(dir + "/stderr");
     EXPECT_EQ(errors, "") << "nothing from ALSA on the screen";
 
     std::vector<MeasuredTone> tones = MeasureTones(ReadSamples(raw));
@@ -59,7 +59,6 @@ TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
         total += ticks * tick;
     }
     EXPECT_NEAR(tones.back().end - tones.front().start, total, 0.0005);
-    std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,8 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
     REQUIRE_MOUNTS();
-    char dir[] = "/tmp/volgauge-sound-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string& dir = scratch.path;
     std::string config = AlsaConfig(dir, "/dev/full"); // every write fails
     std::string command = "(sleep 2.5; printf x) | ALSA_CONFIG_PATH=" + config + " " +
                           OnDriveFilled(100, 91) + " >/dev/null 2>" + dir + "/stderr";
@@ -82,10 +82,8 @@ TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(seconds, 2.4); // the key came after the pattern; the program waited for it
     EXPECT_LT(seconds, 4.0);
-    std::ifstream err(std::string(dir) + "/stderr");
-    std::string errors((std::istreambuf_iterator<char>(err)), {});
+    std::string errors = FileText(dir + "/stderr");
     EXPECT_EQ(errors, "");
-    std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
 } // namespace

@@ -211,9 +211,9 @@ class RedirectionTest : public ::testing::TestWithParam<Redirection> {};
 TEST_P(RedirectionTest, EndsWithZeroAndGivesTheTerminalBack) {
     REQUIRE_MOUNTS();
     const Redirection& c = GetParam();
-    char dir[] = "/tmp/volgauge-redirect-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string out = std::string(dir) + "/out";
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string out = scratch.path + "/out";
     auto withOut = [&out](std::string text) {
         size_t at = text.find("OUT");
         if (at != std::string::npos) text.replace(at, 3, out);
@@ -231,14 +231,12 @@ TEST_P(RedirectionTest, EndsWithZeroAndGivesTheTerminalBack) {
     for (int row = 1; row <= 25; ++row)
         sawZero = sawZero || ScreenRowText(run, row).find("rc=0") != std::string::npos;
     EXPECT_TRUE(sawZero) << run.output;
-    std::ifstream file(out);
-    std::string written((std::istreambuf_iterator<char>(file)), {});
+    std::string written = FileText(out);
     if (std::string(c.after).find(">OUT") != std::string::npos) {
         EXPECT_NE(written.find("\aThis drive is getting full!\n"), std::string::npos) << written;
         EXPECT_NE(written.find("Press a key...\n"), std::string::npos);
         EXPECT_EQ(written.find('\x1b'), std::string::npos) << "plain lines only";
     }
-    std::system(("rm -rf " + std::string(dir)).c_str());
     Finish(run);
 }
 

@@ -11,6 +11,16 @@
 // (start the command with "exec " to keep the pid).
 std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments = "",
                           const std::string& after = "");
+// A directory of the test's own under /tmp, removed with everything in it
+// when the test is done.
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory();
+    ~ScratchDirectory();
+};
+// The whole of a file, or "" if it cannot be read.
+std::string FileText(const std::string& path);
+
 // What the shell then finds left in its input, as hex bytes between < and >.
 extern const char* const reportLeftoverInput;
 
