@@ -1,5 +1,11 @@
 #include "console/command_tail.h"
 
+#include "console/runtime_error.h"
+
+namespace {
+constexpr ErrorSite commandTailSite = {&volgaugeModule, 0x0128};
+} // namespace
+
 BasicString CommandTail(int argc, const char* const* argv) {
     BasicString tail;
     for (int i = 1; i < argc; ++i) {
@@ -8,7 +14,9 @@ BasicString CommandTail(int argc, const char* const* argv) {
     }
     size_t first = tail.find_first_not_of(' ');
     tail.erase(0, first == BasicString::npos ? tail.size() : first);
-    if (tail.size() > static_cast<size_t>(maxStringLength)) tail.resize(maxStringLength);
+    // Cutting it would lose the capacity at its end.
+    if (tail.size() > static_cast<size_t>(maxStringLength))
+        RuntimeError(RuntimeErrorCode::OutOfStringSpace, commandTailSite);
     for (char& c : tail)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return tail;

@@ -33,17 +33,35 @@ ClusterSize SplitCluster(uint64_t clusterBytes) {
 
 } // namespace
 
-DiskFreeSpaceAnswer DiskFreeSpaceFromFigures(const HostDriveFigures& figures) {
-    uint64_t used = figures.blocks > figures.freeBlocks ? figures.blocks - figures.freeBlocks : 0;
-    uint64_t total = used + figures.availableBlocks;
+namespace {
+
+bool FiguresDescribeADrive(const HostDriveFigures& f) {
+    if (f.unitBytes == 0 || f.freeBlocks > f.blocks || f.availableBlocks > f.freeBlocks)
+        return false;
+    uint64_t bytes;
+    return !__builtin_mul_overflow(f.blocks, f.unitBytes, &bytes);
+}
+
+uint64_t CeilingDivide(uint64_t a, uint64_t b) {
+    return a / b + (a % b != 0);
+}
+
+} // namespace
+
+std::optional<DiskFreeSpaceAnswer> DiskFreeSpaceFromFigures(const HostDriveFigures& figures) {
+    if (!FiguresDescribeADrive(figures)) return std::nullopt;
+    uint64_t used = figures.blocks - figures.freeBlocks;
     uint64_t available = figures.availableBlocks;
     uint64_t unitsPerCluster = 1;
-    if (total > 65535)
-        while (total / unitsPerCluster > largestField) unitsPerCluster *= 2;
-    uint64_t unitBytes = figures.unitBytes ? figures.unitBytes : 1;
-    ClusterSize size = SplitCluster(unitBytes * unitsPerCluster);
-    return {size.sectorsPerCluster, static_cast<uint16_t>(available / unitsPerCluster),
-            size.bytesPerSector, static_cast<uint16_t>(total / unitsPerCluster)};
+    if (used + available > 65535)
+        while (CeilingDivide(used, unitsPerCluster) + available / unitsPerCluster > largestField)
+            unitsPerCluster *= 2;
+    uint64_t usedClusters = CeilingDivide(used, unitsPerCluster);
+    uint64_t availableClusters = available / unitsPerCluster;
+    ClusterSize size = SplitCluster(figures.unitBytes * unitsPerCluster);
+    return DiskFreeSpaceAnswer{size.sectorsPerCluster, static_cast<uint16_t>(availableClusters),
+                               size.bytesPerSector,
+                               static_cast<uint16_t>(usedClusters + availableClusters)};
 }
 
 const char* defaultDrivePath = ".";
@@ -56,9 +74,10 @@ void AnswerGetDiskFreeSpace(Registers& cpu) {
     if (result != 0) RuntimeError(RuntimeErrorCode::DeviceUnavailable, diskQuerySite);
     HostDriveFigures figures{fs.f_frsize ? fs.f_frsize : fs.f_bsize, fs.f_blocks, fs.f_bfree,
                              fs.f_bavail};
-    DiskFreeSpaceAnswer answer = DiskFreeSpaceFromFigures(figures);
-    cpu.ax = static_cast<int16_t>(answer.sectorsPerCluster);
-    cpu.bx = static_cast<int16_t>(answer.availableClusters);
-    cpu.cx = static_cast<int16_t>(answer.bytesPerSector);
-    cpu.dx = static_cast<int16_t>(answer.totalClusters);
+    std::optional<DiskFreeSpaceAnswer> answer = DiskFreeSpaceFromFigures(figures);
+    if (!answer) RuntimeError(RuntimeErrorCode::DeviceUnavailable, diskQuerySite);
+    cpu.ax = static_cast<int16_t>(answer->sectorsPerCluster);
+    cpu.bx = static_cast<int16_t>(answer->availableClusters);
+    cpu.cx = static_cast<int16_t>(answer->bytesPerSector);
+    cpu.dx = static_cast<int16_t>(answer->totalClusters);
 }

@@ -51,10 +51,17 @@ void QueryDisk() {
     inputRegisters.ax = getDiskFreeSpaceDefaultDrive;
     interruptNumber = dosInterrupt;
     CallInterrupt(interruptNumber, inputRegisters, outputRegisters);
-    sectorsPerCluster = outputRegisters.ax;
-    availableClusters = outputRegisters.bx;
-    bytesPerSector = outputRegisters.cx;
-    totalClusters = outputRegisters.dx;
+    TakeDiskAnswer(outputRegisters);
+}
+
+void TakeDiskAnswer(const Registers& answer) {
+    sectorsPerCluster = answer.ax;
+    // A count of free clusters is never negative: above 32,767 it is taken as
+    // its unsigned value. The total keeps its sign, which marks a drive too
+    // big to measure without its capacity.
+    availableClusters = static_cast<uint16_t>(answer.bx);
+    bytesPerSector = answer.cx;
+    totalClusters = answer.dx;
 }
 
 UsageLevel ClassifyPercent(int16_t percent) {

@@ -27,8 +27,11 @@ constexpr int attentionPercent = 95;
 
 // The size parameter from the command tail (0 when there is none).
 void ReadSizeParameter(const BasicString& commandTail);
-// One DOS query for the default drive; its four answers as signed 16-bit values.
+// One DOS query for the default drive, its answer taken by TakeDiskAnswer.
 void QueryDisk();
+// The four answer values: sectors per cluster, bytes per sector and total
+// clusters as signed 16-bit values, available clusters as an unsigned one.
+void TakeDiskAnswer(const Registers& answer);
 // TooBig, or the measured percentage and its level.
 UsageLevel MeasureUsage();
 UsageLevel ClassifyPercent(int16_t percent);

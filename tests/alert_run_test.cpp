@@ -159,6 +159,13 @@ TEST(AlertRun, TheSameDriveWithItsCapacityGivenIsMeasured) {
     ASSERT_TRUE(WaitForExit(run, 10));
     EXPECT_NE(run.output.find("This disk drive is 18% full."), std::string::npos) << run.output;
     Finish(run);
+    // The ERROR! box's advice followed on the empty drive: more than 32,767
+    // free clusters are no false alarm.
+    PtyRun advised = StartInPty(OnDriveFilled(51200, 0, "210"));
+    ASSERT_TRUE(WaitForExit(advised, 10));
+    EXPECT_NE(advised.output.find("This disk drive is 0% full."), std::string::npos)
+        << advised.output;
+    Finish(advised);
 }
 
 TEST(AlertRun, RedirectedInputGivesTheKeyOrEndsTheProgram) {

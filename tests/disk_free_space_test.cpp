@@ -13,7 +13,7 @@ TEST(DiskFreeSpace, SmallDrivesGetTheirTrueCountsAsSixteenBitPatterns) {
         int16_t readsAs;
     } cases[] = {{32767, 32767}, {32768, -32768}, {65535, -1}, {100, 100}};
     for (const Case& c : cases) {
-        DiskFreeSpaceAnswer a = DiskFreeSpaceFromFigures({4096, c.total, c.total / 2, c.total / 2});
+        DiskFreeSpaceAnswer a = *DiskFreeSpaceFromFigures({4096, c.total, c.total / 2, c.total / 2});
         EXPECT_EQ(static_cast<int16_t>(a.totalClusters), c.readsAs) << c.total;
         EXPECT_EQ(a.sectorsPerCluster * a.bytesPerSector, 4096);
     }
@@ -21,7 +21,7 @@ TEST(DiskFreeSpace, SmallDrivesGetTheirTrueCountsAsSixteenBitPatterns) {
 
 TEST(DiskFreeSpace, ReservedBlocksAreLeftOutAsDfDoes) {
     // 1000 blocks, 300 free of which 50 are the administrator's: 700 used + 250 available.
-    DiskFreeSpaceAnswer a = DiskFreeSpaceFromFigures({1024, 1000, 300, 250});
+    DiskFreeSpaceAnswer a = *DiskFreeSpaceFromFigures({1024, 1000, 300, 250});
     EXPECT_EQ(a.totalClusters, 950);
     EXPECT_EQ(a.availableClusters, 250);
     EXPECT_EQ(a.sectorsPerCluster * a.bytesPerSector, 1024);
@@ -41,7 +41,7 @@ TEST(DiskFreeSpace, LargeDrivesAreGroupedIntoPowerOfTwoClusters) {
     for (const Case& c : cases) {
         uint64_t available = c.units / 3;
         DiskFreeSpaceAnswer a =
-            DiskFreeSpaceFromFigures({c.unitBytes, c.units, available, available});
+            *DiskFreeSpaceFromFigures({c.unitBytes, c.units, available, available});
         EXPECT_LE(a.totalClusters, 32767) << c.units;
         EXPECT_GT(a.totalClusters, 16383) << "the smallest grouping that fits: " << c.units;
         EXPECT_LE(a.sectorsPerCluster, 32767);
@@ -49,16 +49,36 @@ TEST(DiskFreeSpace, LargeDrivesAreGroupedIntoPowerOfTwoClusters) {
         double exact =
             100.0 * static_cast<double>(c.units - available) / static_cast<double>(c.units);
         double grouped = 100.0 * (a.totalClusters - a.availableClusters) / a.totalClusters;
-        EXPECT_NEAR(grouped, exact, 1.0) << c.units;
+        EXPECT_NEAR(grouped, exact, 0.01) << c.units;
         uint64_t cluster = uint64_t{a.sectorsPerCluster} * a.bytesPerSector;
         if (c.unitBytes * c.units <= 32767ull * 16384 * 16384) {
             // Within the fields' reach the cluster is exactly 2^k units.
             uint64_t units = cluster / c.unitBytes;
             EXPECT_EQ(cluster % c.unitBytes, 0u);
             EXPECT_EQ(units & (units - 1), 0u) << "a power of two";
-            EXPECT_EQ(c.units / units, a.totalClusters);
+            // The used units rounded up, the available ones down.
+            uint64_t used = c.units - available;
+            EXPECT_EQ((used + units - 1) / units + available / units, a.totalClusters);
         }
     }
+}
+
+TEST(DiskFreeSpace, AnAnswerThatCannotDescribeADriveIsRefused) {
+    struct Case {
+        const char* what;
+        HostDriveFigures figures;
+        bool sound;
+    } cases[] = {
+        {"more free than blocks", {4096, 100, 101, 50}, false},
+        {"available above free", {4096, 100, 40, 41}, false},
+        {"no unit size", {0, 100, 50, 50}, false},
+        {"bytes beyond 64 bits", {1ull << 20, 1ull << 44, 1, 1}, false},
+        {"all free", {4096, 100, 100, 100}, true},
+        {"no blocks at all (/proc)", {4096, 0, 0, 0}, true},
+        {"64 bits of bytes just fit", {1ull << 20, (1ull << 44) - 1, 1, 1}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiskFreeSpaceFromFigures(c.figures).has_value(), c.sound) << c.what;
 }
 
 TEST_F(ConsoleTest, TheQueryAnswersForTheCurrentDirectory) {
@@ -66,7 +86,7 @@ TEST_F(ConsoleTest, TheQueryAnswersForTheCurrentDirectory) {
     ASSERT_EQ(statvfs(".", &fs), 0);
     uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
     DiskFreeSpaceAnswer expected =
-        DiskFreeSpaceFromFigures({unit, fs.f_blocks, fs.f_bfree, fs.f_bavail});
+        *DiskFreeSpaceFromFigures({unit, fs.f_blocks, fs.f_bfree, fs.f_bavail});
     int16_t number = dosInterrupt;
     Registers in, out;
     in.ax = 0x3600;

@@ -72,4 +72,18 @@ TEST(CommandTail, JoinsArgumentsCutsLeadingBlanksAndUpperCases) {
     EXPECT_EQ(TextToNumber(CommandTail(4, args)), 1000);
 }
 
+TEST_F(ConsoleTest, ACommandTailLongerThanAStringStopsTheProgram) {
+    std::string fits = "12" + std::string(32765, 'a');
+    std::string tooLong = fits + "a";
+    const char* fitting[] = {"volgauge", "  ", fits.c_str()}; // leading blanks are cut first
+    EXPECT_EQ(CommandTail(3, fitting).size(), 32767u);
+    const char* overlong[] = {"volgauge", tooLong.c_str()};
+    try {
+        CommandTail(2, overlong);
+        ADD_FAILURE() << "no fault";
+    } catch (const RuntimeErrorRaised& e) {
+        EXPECT_EQ(e.code, RuntimeErrorCode::OutOfStringSpace);
+    }
+}
+
 } // namespace

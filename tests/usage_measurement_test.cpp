@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "dos/disk_free_space.h"
+
 #include "tests/test_support.h"
 
 namespace {
@@ -21,10 +23,12 @@ TEST_P(MeasureTest, LevelAndPercent) {
     const MeasureCase& c = GetParam();
     try {
         ReadSizeParameter(c.tail);
-        sectorsPerCluster = c.sectors;
-        availableClusters = c.available;
-        bytesPerSector = c.bytes;
-        totalClusters = c.total;
+        Registers answer;
+        answer.ax = c.sectors;
+        answer.bx = c.available;
+        answer.cx = c.bytes;
+        answer.dx = c.total;
+        TakeDiskAnswer(answer);
         usedPercent = -999;
         UsageLevel level = MeasureUsage();
         ASSERT_FALSE(c.fault.has_value()) << "expected a fault";
@@ -65,8 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"too_big_with_size", 8, 100, 512, -1, "200", L::Attention, 99, none},
         // More free than the given capacity: a negative percentage.
         MeasureCase{"negative", 1, 25000, 1000, 1, "20", L::Plain, -25, none},
-        // Free clusters above 32,767 read negative: over 100 %.
-        MeasureCase{"negative_free", 16, -30000, 512, -1, "2000", L::Attention, 112, none},
+        // Free clusters above 32,767 count as they are (35,536 here), never negative.
+        MeasureCase{"free_above_32767", 16, -30000, 512, -1, "2000", L::Plain, 85, none},
+        // The ERROR! advice followed: an empty 200 MiB drive of 51,200 4 KiB clusters.
+        MeasureCase{"empty_too_big_drive_with_size", 1, -14336, 4096, -14336, "210", L::Plain, 0,
+                    none},
         MeasureCase{"negative_size", 8, 100, 512, 1000, "-1", L::Attention, 140, none},
         MeasureCase{"percent_overflow", 64, -1000, 512, -1, "0.0001", L::Attention, 0, overflow},
         MeasureCase{"zero_total_zero_used", 8, 0, 512, 0, "", L::Plain, 0, overflow},
@@ -89,6 +96,64 @@ TEST_F(ConsoleTest, TheQueryAsksFunction36hForTheDefaultDrive) {
     EXPECT_EQ(interruptNumber, 0x21);
     EXPECT_EQ(sectorsPerCluster, outputRegisters.ax);
     EXPECT_EQ(totalClusters, outputRegisters.dx);
+}
+
+// Large drives are grouped into clusters. Whatever the grouping, the shown
+// percentage is never below the floor of the exact ratio used / (used +
+// available), and at most a hundredth of a point above it; checked in exact
+// integer arithmetic over drives placed on and next to each threshold.
+struct Drive {
+    uint64_t unitBytes, used, available, reserved;
+};
+
+int16_t ShownPercent(const Drive& d) {
+    std::optional<DiskFreeSpaceAnswer> answer = DiskFreeSpaceFromFigures(
+        {d.unitBytes, d.used + d.available + d.reserved, d.available + d.reserved, d.available});
+    if (!answer) {
+        ADD_FAILURE() << "a sound drive was refused";
+        return -1;
+    }
+    Registers registers;
+    registers.ax = static_cast<int16_t>(answer->sectorsPerCluster);
+    registers.bx = static_cast<int16_t>(answer->availableClusters);
+    registers.cx = static_cast<int16_t>(answer->bytesPerSector);
+    registers.dx = static_cast<int16_t>(answer->totalClusters);
+    ReadSizeParameter("");
+    TakeDiskAnswer(registers);
+    MeasureUsage();
+    return usedPercent;
+}
+
+TEST_F(ConsoleTest, GroupedDrivesNeverReadBelowTheExactPercentage) {
+    using Wide = uint64_t; // wide enough: the largest total times 10,000 fits
+    // The example that used to miss its NOTICE!: 87.000014 % read as 86 %.
+    EXPECT_EQ(ShownPercent({4096, 73477 - 9552, 9552, 0}), 87);
+    const uint64_t totals[] = {65536,        73477,          100'000,          999'983,
+                               12'345'678,   268'435'456,    1'000'000'007,    4'294'967'296,
+                               77'777'777'777, 2'147'483'648ull * 1000};
+    const int thresholds[] = {87, 90, 95, 100};
+    int checked = 0;
+    for (uint64_t total : totals)
+        for (int threshold : thresholds)
+            for (int64_t offset = -40; offset <= 40; ++offset) {
+                // used at the threshold's exact share of the total, then nudged.
+                int64_t at = static_cast<int64_t>((Wide{total} * threshold + 99) / 100);
+                int64_t used = at + offset;
+                if (used < 0 || static_cast<uint64_t>(used) > total) continue;
+                for (uint64_t reserved : {uint64_t{0}, total / 20}) {
+                    Drive d{4096, static_cast<uint64_t>(used), total - static_cast<uint64_t>(used),
+                            reserved};
+                    Wide sum = Wide{d.used} + d.available;
+                    auto floorExact = static_cast<int>(Wide{d.used} * 100 / sum);
+                    // floor(exact + 0.01)
+                    auto floorAbove = static_cast<int>((Wide{d.used} * 10000 + sum) / (sum * 100));
+                    int16_t shown = ShownPercent(d);
+                    ASSERT_GE(shown, floorExact) << total << " used " << used;
+                    ASSERT_LE(shown, floorAbove) << total << " used " << used;
+                    ++checked;
+                }
+            }
+    EXPECT_GT(checked, 5000) << "the table reached its drives";
 }
 
 } // namespace
