@@ -102,24 +102,66 @@ BasicString AltKey(uint8_t byte) {
     return BasicString(1, static_cast<char>(byte));
 }
 
-// Parameters of a CSI or SS3 sequence: up to two numbers separated by ';'.
-void ReadParameters(const uint8_t* bytes, int length, int& first, int& second) {
-    first = second = 0;
-    int* current = &first;
-    for (int i = 0; i < length; ++i) {
-        if (bytes[i] >= '0' && bytes[i] <= '9') {
-            if (*current < 10000) *current = *current * 10 + (bytes[i] - '0');
-        } else if (bytes[i] == ';') {
-            if (current == &second) break;
-            current = &second;
-        }
-    }
+// A character by its Unicode code point: its code page 437 code where it has one.
+BasicString FromCodePoint(char32_t cp) {
+    if (cp < 128) return BasicString(1, static_cast<char>(cp));
+    for (int code = 128; code < 256; ++code)
+        if (codePage437[code] == cp) return BasicString(1, static_cast<char>(code));
+    return "?";
 }
 
-BasicString KeyOfFinal(char final, int first, int second) {
+// A character key sent with its modifiers spelled out (xterm's CSI 27 ; m ; k ~
+// and the CSI k ; m u form): what the PC's keyboard gives for that chord.
+BasicString ModifiedCharacter(int codePoint, int modifier) {
+    int bits = modifier > 1 ? modifier - 1 : 0; // 1 + (shift 1, alt 2, ctrl 4)
+    if (codePoint < 0 || codePoint > 0x10FFFF) return Extended(0);
+    if ((bits & 4) && codePoint >= 0x40 && codePoint < 0x80)
+        return BasicString(1, static_cast<char>(codePoint & 0x1F));
+    if ((bits & 2) && codePoint < 0x80) return AltKey(static_cast<uint8_t>(codePoint));
+    return FromCodePoint(static_cast<char32_t>(codePoint));
+}
+
+// The numeric parameters of a CSI or SS3 sequence, separated by ';'.
+struct Parameters {
+    int values[3] = {0, 0, 0};
+    int count = 0;
+};
+
+Parameters ReadParameters(const uint8_t* bytes, int length) {
+    Parameters p;
+    p.count = length > 0 ? 1 : 0;
+    for (int i = 0; i < length; ++i) {
+        int& current = p.values[p.count - 1];
+        if (bytes[i] >= '0' && bytes[i] <= '9') {
+            if (current < 10'000'000) current = current * 10 + (bytes[i] - '0');
+        } else if (bytes[i] == ';') {
+            if (p.count == 3) break;
+            ++p.count;
+        }
+    }
+    return p;
+}
+
+BasicString KeyOfFinal(char final, int modifier) {
     for (const FinalKey& f : finalKeys)
-        if (f.final == final) return ExtendedWithModifier(f.key, second ? second : first);
+        if (f.final == final) return ExtendedWithModifier(f.key, modifier);
     return Extended(0);
+}
+
+BasicString KeyOfNumber(int number, int modifier) {
+    for (const TildeKey& t : tildeKeys)
+        if (t.number == number) return ExtendedWithModifier(t.key, modifier);
+    return Extended(0);
+}
+
+// Modifiers as xterm numbers them: 1 + (shift 1, alt 2, ctrl 4).
+constexpr int shiftModifier = 2;
+constexpr int ctrlModifier = 5;
+constexpr int ctrlShiftModifier = 6;
+
+// rxvt's finals for a numbered key with Shift ($), Ctrl (^) or both (@).
+int RxvtModifier(char final) {
+    return final == '$' ? shiftModifier : final == '^' ? ctrlModifier : ctrlShiftModifier;
 }
 
 BasicString DecodeCsi(const uint8_t* bytes, int length) {
@@ -130,30 +172,43 @@ BasicString DecodeCsi(const uint8_t* bytes, int length) {
         if (index >= 0 && index < 5) return ExtendedWithModifier(linuxFunctionKeys[index], 0);
         return Extended(0);
     }
-    int first, second;
-    ReadParameters(bytes + 2, length - 3, first, second);
-    if (final == '~') {
-        for (const TildeKey& t : tildeKeys)
-            if (t.number == first) return ExtendedWithModifier(t.key, second);
-        return Extended(0);
+    Parameters p = ReadParameters(bytes + 2, length - 3);
+    const int* v = p.values;
+    switch (final) {
+    case '~':
+        if (v[0] == 27 && p.count == 3) return ModifiedCharacter(v[2], v[1]);
+        return KeyOfNumber(v[0], v[1]);
+    case 'u':
+        return ModifiedCharacter(v[0], v[1]);
+    case '$':
+    case '^':
+    case '@':
+        return KeyOfNumber(v[0], RxvtModifier(final));
+    case 'Z':
+        return Extended(shiftTabScanCode);
+    default:
+        break;
     }
-    if (final == 'Z') return Extended(shiftTabScanCode);
-    return KeyOfFinal(final, 0, second ? second : (first > 1 ? first : 0));
+    // rxvt's Shift with an arrow: ESC [ a to d.
+    if (final >= 'a' && final <= 'd' && length == 3)
+        return KeyOfFinal(static_cast<char>(final - 'a' + 'A'), shiftModifier);
+    return KeyOfFinal(final, v[1] ? v[1] : (v[0] > 1 ? v[0] : 0));
 }
 
 BasicString DecodeSs3(const uint8_t* bytes, int length) {
-    int first, second;
-    ReadParameters(bytes + 2, length - 3, first, second);
-    return KeyOfFinal(static_cast<char>(bytes[length - 1]), first, second);
+    char final = static_cast<char>(bytes[length - 1]);
+    // rxvt's Ctrl with an arrow: ESC O a to d.
+    if (final >= 'a' && final <= 'd' && length == 3)
+        return KeyOfFinal(static_cast<char>(final - 'a' + 'A'), ctrlModifier);
+    Parameters p = ReadParameters(bytes + 2, length - 3);
+    return KeyOfFinal(final, p.values[1] ? p.values[1] : p.values[0]);
 }
 
 // A UTF-8 character typed on the keyboard: its code page 437 code where it has one.
 BasicString FromUtf8(const uint8_t* bytes, int length) {
     char32_t cp = bytes[0] & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
     for (int i = 1; i < length; ++i) cp = (cp << 6) | (bytes[i] & 0x3F);
-    for (int code = 128; code < 256; ++code)
-        if (codePage437[code] == cp) return BasicString(1, static_cast<char>(code));
-    return "?";
+    return FromCodePoint(cp);
 }
 
 bool IsParameter(uint8_t b) {
@@ -169,8 +224,18 @@ bool IsFinal(uint8_t b) {
 bool Done(KeyDecoder& decoder, BasicString& key, BasicString value) {
     key = std::move(value);
     decoder.length = 0;
+    decoder.overlong = false;
     decoder.utf8Remaining = 0;
     return true;
+}
+
+// rxvt ends a numbered key with $ where ECMA-48 would see an intermediate
+// byte: after nothing but digits it is the final byte.
+bool IsRxvtShiftFinal(const KeyDecoder& d, int parametersStart, uint8_t byte) {
+    if (byte != '$' || d.overlong) return false;
+    for (int i = parametersStart; i < d.length - 1; ++i)
+        if (d.bytes[i] < '0' || d.bytes[i] > '9') return false;
+    return d.length - 1 > parametersStart;
 }
 
 } // namespace
@@ -179,17 +244,26 @@ bool KeyDecoderInSequence(const KeyDecoder& decoder) {
     return decoder.length > 0;
 }
 
+int KeyDecoderPatienceMilliseconds(const KeyDecoder& d) {
+    bool onlyEscapes = d.length > 0 && !d.overlong;
+    for (int i = 0; i < d.length; ++i) onlyEscapes = onlyEscapes && d.bytes[i] == escape;
+    return onlyEscapes && d.length == 1 ? loneEscapeWaitMilliseconds : sequenceWaitMilliseconds;
+}
+
 bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
-    if (d.length == static_cast<int>(sizeof d.bytes)) return Done(d, key, Extended(0));
-    d.bytes[d.length++] = byte;
+    if (d.length < static_cast<int>(sizeof d.bytes))
+        d.bytes[d.length++] = byte;
+    else
+        d.overlong = true; // still consumed to its end, never kept
     const uint8_t first = d.bytes[0];
 
     if (first != escape) {
         if (d.length == 1) {
-            if (byte >= 0xC2 && byte <= 0xF4) {
+            if (d.utf8 && byte >= 0xC2 && byte <= 0xF4) {
                 d.utf8Remaining = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
                 return false;
             }
+            if (byte >= 0x80 && !d.utf8) return Done(d, key, FromCodePoint(byte)); // Latin-1
             return Done(d, key, BasicString(1, static_cast<char>(byte)));
         }
         if ((byte & 0xC0) != 0x80) return Done(d, key, "?"); // broken UTF-8: taken as one key
@@ -200,29 +274,32 @@ bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
     // Skip any further ESC that prefixes the sequence (Alt with a sequence).
     int at = 1;
     while (at < d.length && d.bytes[at] == escape) ++at;
-    if (at == d.length) return false;
+    if (at == d.length && !d.overlong) return false;
+    if (at == d.length) return Done(d, key, Extended(0)); // an endless run of Esc
     const uint8_t introducer = d.bytes[at];
-    const int body = d.length - at; // bytes from the introducer on
+    const int body = d.length - at; // bytes kept from the introducer on
     if (introducer == '[') {
         if (body == 1) return false;
         if (d.bytes[at + 1] == '[') // Linux console: ESC [ [ letter
             return body == 3 ? Done(d, key, DecodeCsi(d.bytes + at - 1, 4)) : false;
-        if (IsFinal(byte) && body >= 2) return Done(d, key, DecodeCsi(d.bytes + at - 1, body + 1));
+        bool final = IsFinal(byte) || IsRxvtShiftFinal(d, at + 1, byte);
+        if (final && d.overlong) return Done(d, key, Extended(0)); // too long to name a key
+        if (final) return Done(d, key, DecodeCsi(d.bytes + at - 1, body + 1));
         if (IsParameter(byte) || IsIntermediate(byte)) return false;
         return Done(d, key, Extended(0)); // not a valid sequence: taken whole
     }
     if (introducer == 'O') {
         if (body == 1) return false;
+        if (IsFinal(byte) && d.overlong) return Done(d, key, Extended(0));
         if (IsFinal(byte)) return Done(d, key, DecodeSs3(d.bytes + at - 1, body + 1));
         if (IsParameter(byte)) return false;
         return Done(d, key, Extended(0));
     }
     return Done(d, key, AltKey(introducer));
 }
-
 BasicString KeyDecoderFlush(KeyDecoder& d) {
     BasicString key;
-    bool loneEscape = d.length > 0 && d.bytes[d.length - 1] == escape;
+    bool loneEscape = d.length > 0 && !d.overlong && d.bytes[d.length - 1] == escape;
     bool allEscape = true;
     for (int i = 0; i < d.length; ++i) allEscape = allEscape && d.bytes[i] == escape;
     if (d.length == 0)
@@ -234,6 +311,7 @@ BasicString KeyDecoderFlush(KeyDecoder& d) {
     else
         key = Extended(0);
     d.length = 0;
+    d.overlong = false;
     d.utf8Remaining = 0;
     return key;
 }

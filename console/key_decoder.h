@@ -1,22 +1,35 @@
 // Turns the bytes a terminal sends for one key press into the key the PC's
 // keyboard would give: one character, or 0 and the scan code of an extended
-// key. Escape sequences are read by their structure (CSI, SS3, and the Linux
-// console's ESC [ [ form), so a sequence is always taken whole.
+// key. Escape sequences are read by their structure (CSI, SS3, the Linux
+// console's ESC [ [ form, and rxvt's shifted and control forms), so a sequence
+// of any length is always taken whole, to its final byte.
 #pragma once
 #include <cstdint>
 
 #include "console/basic_string.h"
 
 struct KeyDecoder {
+    // Outside a UTF-8 locale every byte of 80h and above is a key of its own.
+    bool utf8 = true;
+    // The first bytes of the key: enough for every sequence that names one.
+    // Bytes beyond them are still consumed, just not kept.
     uint8_t bytes[32];
     int length = 0;
+    bool overlong = false;
     int utf8Remaining = 0;
 };
 
-// Feeds one byte. Returns true when the key is complete, with it in `key`.
+// Feeds one byte. Returns true when the key is complete, with it in `key`;
+// false while more bytes must come.
 bool KeyDecoderFeed(KeyDecoder& decoder, uint8_t byte, BasicString& key);
 // Called when no further byte came in time: a lone Esc is the Esc key; a cut
 // off sequence is dropped as an unknown extended key.
 BasicString KeyDecoderFlush(KeyDecoder& decoder);
-// True while the bytes so far are the start of a sequence (more must come).
+// True while the bytes so far are the start of a key (more must come).
 bool KeyDecoderInSequence(const KeyDecoder& decoder);
+// How long to wait for the next byte of a key that has begun: briefly after a
+// lone Esc (it may be the Esc key itself), longer inside a sequence.
+int KeyDecoderPatienceMilliseconds(const KeyDecoder& decoder);
+
+constexpr int loneEscapeWaitMilliseconds = 50;
+constexpr int sequenceWaitMilliseconds = 500;

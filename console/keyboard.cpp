@@ -8,6 +8,7 @@
 #include "console/end_program.h"
 #include "console/event_wait.h"
 #include "console/key_decoder.h"
+#include "console/locale.h"
 #include "console/terminal_modes.h"
 
 namespace {
@@ -37,12 +38,11 @@ BasicString PollKey() {
     // Read only the bytes of this one key, so typeahead behind it stays for
     // the shell.
     KeyDecoder decoder;
+    decoder.utf8 = LocaleIsUtf8();
     BasicString key;
     for (;;) {
         if (KeyDecoderFeed(decoder, ReadByte(), key)) return key;
-        bool loneEscape = decoder.length == 1;
-        if (!InputWithin(loneEscape ? loneEscapeWaitMilliseconds : sequenceWaitMilliseconds))
-            return KeyDecoderFlush(decoder);
+        if (!InputWithin(KeyDecoderPatienceMilliseconds(decoder))) return KeyDecoderFlush(decoder);
     }
 }
 

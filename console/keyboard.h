@@ -11,8 +11,3 @@ BasicString PollKey();
 void AwaitKeyboard();
 // Drops keys typed so far (the error stop waits for a fresh one).
 void DiscardTypeahead();
-
-// How long a lone Esc waits for the rest of a sequence, and how long a
-// sequence that has begun may take to arrive whole.
-constexpr int loneEscapeWaitMilliseconds = 50;
-constexpr int sequenceWaitMilliseconds = 500;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/code_page_437.h"
+#include "console/locale.h"
 #include "console/terminal_modes.h"
 #include "console/text_screen.h"
 
@@ -219,18 +220,6 @@ void ReadTerminalSize() {
         terminal.rows = screenRows;
         terminal.columns = screenColumns;
     }
-}
-
-bool LocaleIsUtf8() {
-    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0') continue;
-        std::string v = value;
-        for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
-    }
-    return false;
 }
 
 bool TerminalSpeaksEcma48() {

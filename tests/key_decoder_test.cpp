@@ -12,8 +12,9 @@ BasicString Extended(int scan) {
 
 // Feeds the bytes one at a time; returns the keys completed, with a flush at
 // the end standing for "no more bytes came in time".
-std::vector<BasicString> Decode(const std::string& bytes) {
+std::vector<BasicString> Decode(const std::string& bytes, bool utf8 = true) {
     KeyDecoder decoder;
+    decoder.utf8 = utf8;
     std::vector<BasicString> keys;
     BasicString key;
     for (unsigned char b : bytes)
@@ -66,7 +67,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt_up_meta", "\x1b\x1b[A", Extended(72)},
         KeyCase{"unknown_csi", "\x1b[?1;2c", Extended(0)},
         KeyCase{"focus_in", "\x1b[I", Extended(0)}, KeyCase{"cut_off_csi", "\x1b[1;", Extended(0)},
-        KeyCase{"utf8_e_acute", "\xc3\xa9", "\x82"}, KeyCase{"utf8_unmapped", "\xe2\x82\xac", "?"}),
+        KeyCase{"utf8_e_acute", "\xc3\xa9", "\x82"}, KeyCase{"utf8_unmapped", "\xe2\x82\xac", "?"},
+        // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift after a key's number; a-d after
+        // CSI Shift, after SS3 Ctrl, with an arrow.
+        KeyCase{"rxvt_shift_f12", "\x1b[24$", Extended(136)},
+        KeyCase{"rxvt_shift_home", "\x1b[7$", Extended(71)},
+        KeyCase{"rxvt_shift_delete", "\x1b[3$", Extended(83)},
+        KeyCase{"rxvt_ctrl_insert", "\x1b[2^", Extended(146)},
+        KeyCase{"rxvt_ctrl_shift_f1", "\x1b[11@", Extended(94)},
+        KeyCase{"rxvt_ctrl_up", "\x1bOa", Extended(141)},
+        KeyCase{"rxvt_shift_up", "\x1b[a", Extended(72)},
+        KeyCase{"rxvt_ctrl_right", "\x1bOc", Extended(116)},
+        // xterm's modifyOtherKeys and the CSI u form: the character as typed.
+        KeyCase{"xterm_ctrl_a", "\x1b[27;5;97~", "\x01"},
+        KeyCase{"xterm_shift_a", "\x1b[27;2;65~", "A"},
+        KeyCase{"xterm_alt_x", "\x1b[27;3;120~", Extended(45)},
+        KeyCase{"xterm_ctrl_enter", "\x1b[27;5;13~", "\r"},
+        KeyCase{"csi_u_ctrl_c", "\x1b[99;5u", "\x03"},
+        KeyCase{"csi_u_plain_e_acute", "\x1b[233u", "\x82"},
+        KeyCase{"csi_u_escape", "\x1b[27u", "\x1b"},
+        KeyCase{"csi_u_unmapped", "\x1b[57399u", "?"},
+        // Any length, consumed to the final byte.
+        KeyCase{"junk_csi_40_bytes", "\x1b[" + std::string(37, '1') + "m", Extended(0)},
+        KeyCase{"junk_csi_semicolons", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m",
+                Extended(0)}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return p.param.name; });
 
 TEST(KeyDecoder, TypeaheadIsTakenOneKeyAtATime) {
@@ -75,6 +99,36 @@ TEST(KeyDecoder, TypeaheadIsTakenOneKeyAtATime) {
     EXPECT_EQ(keys[0], "x");
     EXPECT_EQ(keys[1], Extended(72));
     EXPECT_EQ(keys[2], "y");
+}
+
+TEST(KeyDecoder, OutsideUtf8AHighByteIsOneKeyAtOnce) {
+    // é typed in a Latin-1 terminal: the PC's code for é, with no wait for more.
+    KeyDecoder decoder;
+    decoder.utf8 = false;
+    BasicString key;
+    EXPECT_TRUE(KeyDecoderFeed(decoder, 0xE9, key));
+    EXPECT_EQ(key, "\x82");
+    EXPECT_EQ(Decode("\xe9x", false), (std::vector<BasicString>{"\x82", "x"}));
+    // The same byte in UTF-8 is the start of a character.
+    KeyDecoder utf8;
+    EXPECT_FALSE(KeyDecoderFeed(utf8, 0xE9, key));
+}
+
+TEST(KeyDecoder, ItWaitsBrieflyAfterALoneEscAndLongerInsideASequence) {
+    KeyDecoder decoder;
+    BasicString key;
+    KeyDecoderFeed(decoder, 0x1b, key);
+    EXPECT_EQ(KeyDecoderPatienceMilliseconds(decoder), 50);
+    KeyDecoderFeed(decoder, '[', key);
+    EXPECT_EQ(KeyDecoderPatienceMilliseconds(decoder), 500);
+    KeyDecoderFeed(decoder, '1', key);
+    EXPECT_EQ(KeyDecoderPatienceMilliseconds(decoder), 500);
+}
+
+TEST(KeyDecoder, ALongSequenceLeavesNothingBehind) {
+    // Everything up to the final byte is one key; the next byte is a key of its own.
+    std::vector<BasicString> keys = Decode("\x1b[" + std::string(60, ';') + "1mq");
+    EXPECT_EQ(keys, (std::vector<BasicString>{Extended(0), "q"}));
 }
 
 TEST(KeyDecoder, ASequenceNeverRunsPastItsBuffer) {
