@@ -24,12 +24,15 @@
 #include <thread>
 #include <vector>
 
-#include "console/clock.h"
-#include "console/code_page_437.h"
-#include "console/speaker.h"
-#include "console/terminal_output.h"
+#include "console/core/code_page_437.h"
+#include "console/host/clock.h"
+#include "console/host/keyboard.h"
+#include "console/host/pc_speaker.h"
+#include "console/host/speaker.h"
+#include "console/host/terminal_output.h"
 #include "console/text_screen.h"
 #include "main/alert_screens.h"
+#include "tests/manual_clock.h"
 #include "tests/pcm_analysis.h"
 #include "window/make_window.h"
 #include "window/pc_video.h"
@@ -73,10 +76,12 @@ uint8_t frameStart[videoBufferSize];
 size_t frameBytes = 0, framesSeen = 0, earlierFramesLeast = 0, lastFrameLeast = 0;
 std::string runOutput;
 double worstFrame = 0, sumFrameRatio = 0;
+bool watchingFrames = false;
 
-void OnRefresh() {
-    std::string out = TerminalTakeOutputForTest();
+// Every update the terminal is sent, with the screen as it is then.
+void OnUpdate(std::string_view out) {
     runOutput += out;
+    if (!watchingFrames) return;
     frameBytes += out.size();
     bool frameDone = false;
     for (int i = 0; i < videoBufferSize; i += 2)
@@ -93,36 +98,42 @@ void OnRefresh() {
     frameBytes = 0;
 }
 
+const TerminalKind xterm = {true, 25, 80, true};
+
 int Bytes() {
-    // Keys waiting on standard input, so each key wait ends at once.
+    // Keys waiting, so each key wait ends at once.
     int keys[2];
     if (pipe(keys) != 0) return 1;
     for (int i = 0; i < 4; ++i) (void)!write(keys[1], "x", 1);
-    dup2(keys[0], STDIN_FILENO);
+    pcSpeakerPath = "/dev/null"; // tones go nowhere, on time
     std::printf("%-11s %9s %9s %6s %12s %6s   %s\n", "screen", "run bytes", "one paint", "ratio",
                 "+ frames", "ratio", "frames: mean / worst against their changed cells");
     for (UsageLevel level :
          {UsageLevel::Notice, UsageLevel::Warning, UsageLevel::Attention, UsageLevel::TooBig}) {
         ClockUseManual(1'000'000'000);
-        ResetTextScreenForTest();
+        TextScreenReset();
         ResetPcVideo();
-        SpeakerUseRecorderForTest();
+        SpeakerReset();
+        KeyboardAttach(keys[0], false);
         SetColours(15, 0);
-        TerminalOutputResetForTest(true, 25, 80, true);
+        runOutput.clear();
+        TerminalOutputAttach(OnUpdate, xterm);
         // The clear comes first; ShowAlert's own clear then changes nothing.
         ClearScreen();
-        runOutput = TerminalTakeOutputForTest();
         std::memcpy(frameStart, videoBuffer, sizeof frameStart);
         framesSeen = 0, worstFrame = 0, sumFrameRatio = 0, frameBytes = 0;
         earlierFramesLeast = 0, lastFrameLeast = 0;
-        videoRefreshHook = OnRefresh;
+        watchingFrames = true;
         ShowAlert(level);
-        videoRefreshHook = nullptr;
-        runOutput += TerminalTakeOutputForTest();
+        watchingFrames = false;
+        std::string wholeRun = runOutput;
 
-        TerminalOutputResetForTest(true, 25, 80, true);
+        runOutput.clear();
+        TerminalOutputAttach(OnUpdate, xterm);
+        TerminalOutputBegin();
         TerminalUpdate();
-        size_t onePaint = TerminalTakeOutputForTest().size();
+        size_t onePaint = runOutput.size();
+        runOutput = wholeRun;
         // The second reference: one paint of the final screen plus the least
         // that shows each frame of the growing box before it.
         size_t withFrames = onePaint + earlierFramesLeast;

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "console/speaker.h"
-#include "console/terminal_modes.h"
-#include "console/terminal_output.h"
+#include "console/host/speaker.h"
+#include "console/host/terminal_output.h"
+#include "console/host/terminal_session.h"
 
 void EndProgram() {
     SpeakerStop();

@@ -1,10 +1,7 @@
 #include "console/text_screen.h"
 
-#include "console/speaker.h"
-#include "console/terminal_modes.h"
-#include "console/terminal_output.h"
-
-uint8_t videoBuffer[videoBufferSize];
+#include "console/host/terminal_output.h"
+#include "console/play_tone.h"
 
 namespace {
 
@@ -13,13 +10,18 @@ constexpr ErrorSite cursorSite = {&volgaugeModule, 0x0148};
 
 constexpr uint8_t bellCode = 7;
 
-int cursorRow = 1;
-int cursorColumn = 1;
-// After a character in column 80 the cursor waits there; the next character
-// or line break moves it on, so a full row does not leave an empty one.
-bool wrapPending = false;
-uint8_t currentAttribute = 0x07;
-bool screenCleared = false;
+struct TextScreenState {
+    // After a character in column 80 the cursor waits there; the next
+    // character or line break moves it on, so a full row does not leave an
+    // empty one.
+    bool wrapPending = false;
+    uint8_t currentAttribute = 0x07;
+    bool cleared = false;
+};
+TextScreenState state;
+// The cursor is the video hardware's.
+int& cursorRow = video.cursorRow;
+int& cursorColumn = video.cursorColumn;
 
 uint8_t* Cell(int row, int column) {
     return &videoBuffer[((row - 1) * screenColumns + (column - 1)) * 2];
@@ -37,11 +39,11 @@ void ScrollUp() {
     for (int row = 1; row < screenRows - 1; ++row)
         for (int byte = 0; byte < screenColumns * 2; ++byte)
             Cell(row, 1)[byte] = Cell(row + 1, 1)[byte];
-    FillRow(screenRows - 1, currentAttribute);
+    FillRow(screenRows - 1, state.currentAttribute);
 }
 
 void NextRow() {
-    wrapPending = false;
+    state.wrapPending = false;
     cursorColumn = 1;
     if (cursorRow >= screenRows - 1) {
         ScrollUp();
@@ -63,11 +65,11 @@ void PutCells(const BasicString& text) {
             TerminalBell();
             continue;
         }
-        if (wrapPending) NextRow();
+        if (state.wrapPending) NextRow();
         Cell(cursorRow, cursorColumn)[0] = code;
-        Cell(cursorRow, cursorColumn)[1] = currentAttribute;
+        Cell(cursorRow, cursorColumn)[1] = state.currentAttribute;
         if (cursorColumn == screenColumns)
-            wrapPending = true;
+            state.wrapPending = true;
         else
             ++cursorColumn;
     }
@@ -91,41 +93,39 @@ void Print(const BasicString& text, bool lineBreak) {
     if (lineBreak) NextRow();
 }
 
-void BlankScreen() {
-    currentAttribute = 0x07;
-    for (int row = 1; row <= screenRows; ++row) FillRow(row, currentAttribute);
-    cursorRow = 1;
-    cursorColumn = 1;
-    wrapPending = false;
-}
-
 // The PC's screen after start-up: blank in light grey on black.
-[[maybe_unused]] const bool screenInitialised = (BlankScreen(), true);
+[[maybe_unused]] const bool screenInitialised = (TextScreenReset(), true);
+
+uint8_t ColoursToAttribute(int foreground, int background) {
+    return static_cast<uint8_t>((foreground & 15) + 16 * (background & 7) +
+                                (foreground >= 16 ? 128 : 0));
+}
 
 } // namespace
 
-void ClearScreen() {
-    if (!screenCleared) {
-        screenCleared = true;
-        TerminalSessionBegin();
-        TerminalOutputBegin();
-    }
-    for (int row = 1; row <= screenRows; ++row) FillRow(row, currentAttribute);
+void TextScreenReset() {
+    state = TextScreenState{};
+    for (int row = 1; row <= screenRows; ++row) FillRow(row, state.currentAttribute);
     cursorRow = 1;
     cursorColumn = 1;
-    wrapPending = false;
-    TerminalUpdate();
 }
 
-static uint8_t ColoursToAttribute(int foreground, int background) {
-    return static_cast<uint8_t>((foreground & 15) + 16 * (background & 7) +
-                                (foreground >= 16 ? 128 : 0));
+void ClearScreen() {
+    if (!state.cleared) {
+        state.cleared = true;
+        TerminalOutputBegin();
+    }
+    for (int row = 1; row <= screenRows; ++row) FillRow(row, state.currentAttribute);
+    cursorRow = 1;
+    cursorColumn = 1;
+    state.wrapPending = false;
+    TerminalUpdate();
 }
 
 void SetColours(int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
         RuntimeError(RuntimeErrorCode::IllegalFunctionCall, coloursSite);
-    currentAttribute = ColoursToAttribute(foreground, background);
+    state.currentAttribute = ColoursToAttribute(foreground, background);
 }
 
 void PlaceCursor(int row, int column) {
@@ -133,7 +133,7 @@ void PlaceCursor(int row, int column) {
         RuntimeError(RuntimeErrorCode::IllegalFunctionCall, cursorSite);
     cursorRow = row;
     cursorColumn = column;
-    wrapPending = false;
+    state.wrapPending = false;
     TerminalUpdate();
 }
 
@@ -147,7 +147,7 @@ void PrintText(const BasicString& text) {
 
 void PrintOnNewLine(const BasicString& text) {
     if (TerminalIsMirroring()) {
-        if (cursorColumn != 1 || wrapPending) NextRow();
+        if (cursorColumn != 1 || state.wrapPending) NextRow();
     } else {
         TerminalStartPlainLine();
     }
@@ -168,10 +168,5 @@ int CursorColumn() {
     return cursorColumn;
 }
 uint8_t CurrentAttribute() {
-    return currentAttribute;
-}
-
-void ResetTextScreenForTest() {
-    BlankScreen();
-    screenCleared = true; // the terminal is not taken over by tests
+    return state.currentAttribute;
 }

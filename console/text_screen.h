@@ -1,21 +1,14 @@
-// The one text screen: 25 rows of 80 cells kept as the PC keeps them, a
-// 4,000-byte video buffer of character byte then attribute byte, row after row.
-// Printing and clearing write into it, the direct screen writer stores into the
-// same bytes, and the terminal shows it.
+// The console's screen services: clearing, colours, the cursor and printing,
+// on the one text screen (the video buffer), which the terminal shows.
 #pragma once
 #include <cstdint>
 
-#include "console/basic_string.h"
-#include "console/runtime_error.h"
-
-constexpr int screenRows = 25;
-constexpr int screenColumns = 80;
-constexpr int videoBufferSize = screenRows * screenColumns * 2;
-
-extern uint8_t videoBuffer[videoBufferSize];
+#include "console/core/basic_string.h"
+#include "console/core/runtime_error.h"
+#include "console/core/video_buffer.h"
 
 // All 25 rows blank in the current colours; the cursor to row 1, column 1.
-// The first clear screen turns the terminal over to the program.
+// The first clear screen turns the terminal's cells over to the screen.
 void ClearScreen();
 // Foreground 0-31 (16 and up blink), background 0-15 (only 0-7 count).
 void SetColours(int foreground, int background);
@@ -35,6 +28,6 @@ int CursorRow();
 int CursorColumn();
 uint8_t CurrentAttribute();
 
-// Tests: a fresh screen (blank in 07h, cursor home, colours 7 on 0), with the
-// terminal never taken over by a clear screen.
-void ResetTextScreenForTest();
+// The screen as the PC starts: blank in 07h, cursor home, colours 7 on 0, and
+// not yet cleared by the program.
+void TextScreenReset();

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "console/runtime_error.h"
+#include "console/core/runtime_error.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/command_tail.h"
-#include "console/numbers.h"
-#include "console/runtime_error.h"
+#include "console/core/command_tail.h"
+#include "console/core/numbers.h"
+#include "console/core/runtime_error.h"
 
 namespace {
 struct Raised {};
@@ -17,7 +17,7 @@ struct Raised {};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    runtimeErrorHook = Throw;
+    SetRuntimeErrorStop(Throw);
     // NUL bytes split the input into arguments, as argv would.
     std::vector<std::string> words(1);
     for (size_t i = 0; i < size; ++i) {

@@ -1,8 +1,9 @@
 #include "main/alert_screens.h"
 
-#include "console/basic_string.h"
-#include "console/keyboard.h"
-#include "console/speaker.h"
+#include "console/core/basic_string.h"
+#include "console/host/keyboard.h"
+#include "console/host/speaker.h"
+#include "console/play_tone.h"
 #include "console/text_screen.h"
 #include "window/border_styles.h"
 #include "window/make_window.h"
@@ -48,6 +49,12 @@ const AlertScreen& AlertScreenFor(UsageLevel level) {
     return alertScreens[0];
 }
 
+void PlayTonePattern(const AlertScreen& screen) {
+    for (int pass = 1; pass <= screen.repetitions; ++pass)
+        for (int t = 0; t < screen.toneCount; ++t)
+            PlayTone(screen.tones[t].frequency, screen.tones[t].ticks);
+}
+
 void ShowAlert(UsageLevel level) {
     const AlertScreen& screen = AlertScreenFor(level);
     ClearScreen();
@@ -65,14 +72,12 @@ void ShowAlert(UsageLevel level) {
         PlaceCursor(screen.lines[i].row, alertTextColumn);
         PrintLine(screen.lines[i].text);
     }
-    for (int pass = 1; pass <= screen.repetitions; ++pass)
-        for (int t = 0; t < screen.toneCount; ++t)
-            PlayTone(screen.tones[t].frequency, screen.tones[t].ticks);
+    PlayTonePattern(screen);
     PlaceCursor(screen.finalRow, screen.finalColumn);
 
     if (!screen.promptAndKeyWait) return;
     PrintLine("Press a key...");
-    while (PollKey().empty()) AwaitKeyboard();
+    WaitForKey();
     SetColours(7, 0);
     PrintLine("");
 }

@@ -37,6 +37,10 @@ constexpr int16_t alertTextColumn = 23;
 extern const AlertScreen alertScreens[4];
 const AlertScreen& AlertScreenFor(UsageLevel level);
 
+// The screen's tone pattern: each pass sounds its tones in order, each tone
+// returning as soon as it has started.
+void PlayTonePattern(const AlertScreen& screen);
+
 // Clears the screen, grows the level's box, prints its text, sounds its
 // signal and, except for TooBig, asks for a key and waits for it.
 void ShowAlert(UsageLevel level);

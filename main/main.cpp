@@ -1,11 +1,13 @@
 // VOLGAUGE: how full is the current drive?
 #include <csignal>
 
-#include "console/command_tail.h"
+#include "console/core/command_tail.h"
+#include "console/error_stop.h"
 #include "main/usage_measurement.h"
 
 int main(int argc, char** argv) {
     // A reader that goes away must not kill the program: it always ends with 0.
     std::signal(SIGPIPE, SIG_IGN);
+    SetRuntimeErrorStop(ErrorStop);
     RunVolgauge(CommandTail(argc, argv));
 }

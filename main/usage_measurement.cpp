@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "console/core/numbers.h"
+#include "console/core/runtime_error.h"
 #include "console/end_program.h"
-#include "console/numbers.h"
-#include "console/runtime_error.h"
+#include "console/host/terminal_session.h"
 #include "console/text_screen.h"
 #include "dos/call_interrupt.h"
 #include "main/alert_screens.h"
@@ -103,10 +104,14 @@ void RunVolgauge(const BasicString& commandTail) {
     SetColours(15, 0);
     QueryDisk();
     UsageLevel level = MeasureUsage();
-    if (level == UsageLevel::Plain)
+    if (level == UsageLevel::Plain) {
         PrintLine(ReportLine(usedPercent));
-    else
+    } else {
+        // The terminal is the program's from here on; the end gives it back.
+        // The sound device opens only after this, within the alert.
+        TerminalSessionBegin();
         ShowAlert(level);
+    }
     SetColours(7, 0);
     EndProgram();
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/basic_string.h"
+#include "console/core/basic_string.h"
 #include "dos/registers.h"
 #include "main/usage_level.h"
 

@@ -1,4 +1,4 @@
-#include "console/basic_string.h"
+#include "console/core/basic_string.h"
 
 #include "tests/test_support.h"
 

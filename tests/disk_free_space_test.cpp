@@ -13,7 +13,8 @@ TEST(DiskFreeSpace, SmallDrivesGetTheirTrueCountsAsSixteenBitPatterns) {
         int16_t readsAs;
     } cases[] = {{32767, 32767}, {32768, -32768}, {65535, -1}, {100, 100}};
     for (const Case& c : cases) {
-        DiskFreeSpaceAnswer a = *DiskFreeSpaceFromFigures({4096, c.total, c.total / 2, c.total / 2});
+        DiskFreeSpaceAnswer a =
+            *DiskFreeSpaceFromFigures({4096, c.total, c.total / 2, c.total / 2});
         EXPECT_EQ(static_cast<int16_t>(a.totalClusters), c.readsAs) << c.total;
         EXPECT_EQ(a.sectorsPerCluster * a.bytesPerSector, 4096);
     }

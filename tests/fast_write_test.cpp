@@ -67,7 +67,7 @@ TEST_F(ConsoleTest, MonochromeAndColourGiveTheSameCellsColourWaitsForRetraces) {
     std::memcpy(colour, videoBuffer, sizeof colour);
     EXPECT_TRUE(InterruptsEnabled());
 
-    ResetTextScreenForTest();
+    TextScreenReset();
     PokeWord(biosDataSegment, equipmentListOffset, equipmentMonochrome);
     start = ClockNow();
     Write("Hello", 12, 30, 0x8C);

@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"xterm_ctrl_enter", "\x1b[27;5;13~", "\r"},
         KeyCase{"csi_u_ctrl_c", "\x1b[99;5u", "\x03"},
         KeyCase{"csi_u_plain_e_acute", "\x1b[233u", "\x82"},
-        KeyCase{"csi_u_escape", "\x1b[27u", "\x1b"},
-        KeyCase{"csi_u_unmapped", "\x1b[57399u", "?"},
+        KeyCase{"csi_u_escape", "\x1b[27u", "\x1b"}, KeyCase{"csi_u_unmapped", "\x1b[57399u", "?"},
         // Any length, consumed to the final byte.
         KeyCase{"junk_csi_40_bytes", "\x1b[" + std::string(37, '1') + "m", Extended(0)},
         KeyCase{"junk_csi_semicolons", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m",

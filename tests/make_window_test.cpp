@@ -96,16 +96,18 @@ void WatchFrames() {
     seenFrames.push_back(f);
 }
 
+// Each update the terminal is sent shows the screen as it is then.
+void WatchEachUpdate(std::string_view) {
+    WatchFrames();
+}
+
 class ExplosionTest : public MakeWindowTest {
   protected:
     void SetUp() override {
         MakeWindowTest::SetUp();
         seenFrames.clear();
-        videoRefreshHook = WatchFrames;
-    }
-    void TearDown() override {
-        videoRefreshHook = nullptr;
-        MakeWindowTest::TearDown();
+        TerminalOutputAttach(WatchEachUpdate, TerminalKind{true, 25, 80, true});
+        TerminalOutputBegin();
     }
 };
 
@@ -140,7 +142,7 @@ TEST_F(ExplosionTest, FrameCounts) {
                  {5, 10, 6, 11, 1}, // two by two
                  {3, 5, 20, 8, 8}}; // tall: V decides
     for (const Case& c : cases) {
-        ResetTextScreenForTest();
+        TextScreenReset();
         seenFrames.clear();
         Box b = At(c.top, c.left, c.bottom, c.right);
         b.explode = 1;
@@ -159,7 +161,7 @@ TEST_F(MakeWindowTest, AnExplodingCallLeavesTheScreenOfAPlainOne) {
     Draw(exploding);
     uint8_t exploded[videoBufferSize];
     std::memcpy(exploded, videoBuffer, sizeof exploded);
-    ResetTextScreenForTest();
+    TextScreenReset();
     Box plain = At(9, 19, 14, 60);
     plain.title = "ATTENTION!";
     Draw(plain);
@@ -184,7 +186,7 @@ TEST_F(MakeWindowTest, TitlePositionsRoundHalfToEven) {
         int start; // position in the 44-character top line
     } cases[] = {{"ERROR!", 18}, {"WARNING!", 18}, {"ATTENTION!", 16}, {"NOTICE!", 18}};
     for (const Case& c : cases) {
-        ResetTextScreenForTest();
+        TextScreenReset();
         Box b = At(9, 19, 13, 60);
         b.title = c.title;
         Draw(b);
@@ -198,12 +200,12 @@ TEST_F(MakeWindowTest, ATitleIsNeverShortened) {
     fits.title = "ABCDEFG";
     Draw(fits);
     EXPECT_EQ(Row(4, 9, 20), "\xDA[ABCDEFG]\xC4\xBF");
-    ResetTextScreenForTest();
+    TextScreenReset();
     Box tooLong = At(5, 10, 6, 19);
     tooLong.title = "ABCDEFGH";
     Draw(tooLong);
     EXPECT_EQ(Row(4, 9, 20), "\xDA" + std::string(10, '\xC4') + "\xBF");
-    ResetTextScreenForTest();
+    TextScreenReset();
     Box untitled = At(5, 10, 6, 19);
     Draw(untitled);
     EXPECT_EQ(Row(4, 9, 20).find('['), std::string::npos);
@@ -211,7 +213,7 @@ TEST_F(MakeWindowTest, ATitleIsNeverShortened) {
 
 TEST_F(MakeWindowTest, StylesOutsideTheTableAreDrawnBlankAndCorrected) {
     for (int16_t style : {int16_t{-1}, int16_t{5}, int16_t{0}}) {
-        ResetTextScreenForTest();
+        TextScreenReset();
         Box b = At(5, 10, 6, 29);
         b.style = style;
         b.title = "HI";
@@ -225,7 +227,7 @@ TEST_F(MakeWindowTest, StylesOutsideTheTableAreDrawnBlankAndCorrected) {
     const char* corners[] = {"\xDA\xBF\xC0\xD9", "\xC9\xBB\xC8\xBC", "\xD6\xB7\xD3\xBD",
                              "\xD5\xB8\xD4\xBE"};
     for (int16_t style = 1; style <= 4; ++style) {
-        ResetTextScreenForTest();
+        TextScreenReset();
         Box b = At(5, 10, 6, 12);
         b.style = style;
         Draw(b);
@@ -240,7 +242,7 @@ TEST_F(MakeWindowTest, TheAttributeIsAPlainSum) {
     b.background = 1;
     Draw(b);
     EXPECT_EQ(ScreenAttribute(4, 9), 0x2F);
-    ResetTextScreenForTest();
+    TextScreenReset();
     Box nine = At(5, 10, 6, 20);
     nine.foreground = 14;
     nine.background = 9;
@@ -286,12 +288,12 @@ TEST_F(MakeWindowTest, AShadowOffTheScreenIsSwitchedOff) {
     Draw(b);
     EXPECT_EQ(b.shadow, 0);
     std::memcpy(before, videoBuffer, sizeof before);
-    ResetTextScreenForTest();
+    TextScreenReset();
     Box again = At(5, 3, 8, 30);
     Draw(again);
     EXPECT_EQ(std::memcmp(before, videoBuffer, sizeof before), 0) << "no cell outside the box";
 
-    ResetTextScreenForTest();
+    TextScreenReset();
     Box four = At(5, 4, 8, 30);
     four.shadow = 1;
     Draw(four);

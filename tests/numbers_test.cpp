@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "console/command_tail.h"
-#include "console/numbers.h"
+#include "console/core/command_tail.h"
+#include "console/core/numbers.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -150,7 +150,7 @@ ScreenCell CellAt(PtyRun& run, int row, int column) {
     ScreenCell out;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
         out.text += Utf8(cell.chars[i]);
-    if (out.text.empty()) out.text = " ";
+    if (out.text.empty()) out.text.push_back(' ');
     out.foreground = ColourIndex(cell.fg, true);
     out.background = ColourIndex(cell.bg, false);
     out.blink = cell.attrs.blink;
@@ -197,36 +197,4 @@ void Finish(PtyRun& run) {
 
 bool CanMountTmpfs() {
     return geteuid() == 0 && std::system("unshare -m true >/dev/null 2>&1") == 0;
-}
-
-#include "tests/volgauge_runs.h"
-
-const char* const reportLeftoverInput =
-    "stty -icanon -echo min 0 time 3; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
-    "-tx1 | tr -d \" \\n\"; printf \">END\"; stty sane";
-
-ScratchDirectory::ScratchDirectory() {
-    char name[] = "/tmp/volgauge-test-XXXXXX";
-    if (mkdtemp(name)) path = name;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments,
-                          const std::string& after) {
-    char dir[] = "/tmp/volgauge-drive-XXXXXX";
-    if (!mkdtemp(dir)) return "false";
-    std::string inner = "mount -t tmpfs -o size=" + std::to_string(blocks * 4) + "k tmpfs " + dir +
-                        " && head -c " + std::to_string(usedBlocks * 4096) + " /dev/zero > " + dir +
-                        "/fill && cd " + dir + " && " + (after.empty() ? "exec " : "") +
-                        VOLGAUGE_BINARY + " " + arguments;
-    if (!after.empty()) inner += "; " + after;
-    return "unshare -m sh -c '" + inner + "'";
 }

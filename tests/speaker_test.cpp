@@ -1,52 +1,109 @@
-#include "console/speaker.h"
+#include "console/host/speaker.h"
+#include "console/play_tone.h"
 
-#include "console/event_wait.h"
+#include <linux/input.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "console/host/event_wait.h"
+#include "console/host/pc_speaker.h"
 #include "main/alert_screens.h"
 #include "tests/test_support.h"
 
 namespace {
 
+// What the PC speaker device was sent: each event's time and frequency.
+struct SpeakerEvent {
+    Nanoseconds time;
+    int frequency;
+    bool operator==(const SpeakerEvent&) const = default;
+};
+
+void PrintTo(const SpeakerEvent& e, std::ostream* out) {
+    *out << e.frequency << " Hz at " << e.time << " ns";
+}
+
+// The speaker device is a file of the test's own, which keeps every event.
 class SpeakerTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        SpeakerUseRecorderForTest();
+        std::snprintf(path, sizeof path, "/tmp/volgauge-speaker-XXXXXX");
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        savedPath = pcSpeakerPath;
+        pcSpeakerPath = path;
         start = ClockNow();
     }
+    void TearDown() override {
+        ConsoleTest::TearDown();
+        pcSpeakerPath = savedPath;
+        unlink(path);
+    }
+    std::vector<SpeakerEvent> Events() {
+        std::vector<SpeakerEvent> events;
+        std::ifstream in(path, std::ios::binary);
+        input_event event;
+        while (in.read(reinterpret_cast<char*>(&event), sizeof event)) {
+            EXPECT_EQ(event.type, EV_SND);
+            EXPECT_EQ(event.code, SND_TONE);
+            Nanoseconds time = event.time.tv_sec * 1'000'000'000LL + event.time.tv_usec * 1000LL;
+            events.push_back({time, event.value});
+        }
+        return events;
+    }
+    std::vector<int> Frequencies() {
+        std::vector<int> values;
+        for (const SpeakerEvent& e : Events()) values.push_back(e.frequency);
+        return values;
+    }
+    char path[64];
+    const char* savedPath = nullptr;
     Nanoseconds start = 0;
 };
 
-// A pattern's tones follow each other with no gap; each call returns as its own
-// tone starts, i.e. as the one before it ends.
-void ExpectPattern(UsageLevel level, Nanoseconds start, int totalTicks) {
-    const AlertScreen& screen = AlertScreenFor(level);
-    std::vector<Nanoseconds> returns;
-    for (int pass = 0; pass < screen.repetitions; ++pass)
-        for (int t = 0; t < screen.toneCount; ++t) {
-            PlayTone(screen.tones[t].frequency, screen.tones[t].ticks);
-            returns.push_back(ClockNow());
-        }
-    const std::vector<RecordedTone>& tones = RecordedTones();
-    ASSERT_EQ(tones.size(), static_cast<size_t>(screen.repetitions * screen.toneCount));
+struct Tone {
+    int frequency, ticks;
+};
+
+// The alert's pattern reaches the speaker tone after tone with no gap; each
+// tone starts as the one before it ends, and the pattern ends with a stop.
+void ExpectPattern(const std::vector<SpeakerEvent>& events, Nanoseconds start,
+                   const std::vector<Tone>& pass, int passes, int totalTicks) {
+    ASSERT_EQ(events.size(), pass.size() * passes + 1);
     Nanoseconds expected = start;
-    for (size_t i = 0; i < tones.size(); ++i) {
-        const AlertTone& tone = screen.tones[i % screen.toneCount];
-        EXPECT_EQ(tones[i].frequency, tone.frequency);
-        EXPECT_EQ(tones[i].start, expected) << "tone " << i;
-        EXPECT_EQ(returns[i], expected) << "tone " << i;
+    for (size_t i = 0; i + 1 < events.size(); ++i) {
+        const Tone& tone = pass[i % pass.size()];
+        EXPECT_EQ(events[i], (SpeakerEvent{expected, tone.frequency})) << "tone " << i;
         expected += tone.ticks * toneTick;
-        EXPECT_EQ(tones[i].end, expected) << "tone " << i;
     }
+    EXPECT_EQ(events.back(), (SpeakerEvent{expected, 0}));
     EXPECT_EQ(expected - start, totalTicks * toneTick);
 }
 
 TEST_F(SpeakerTest, WarningPatternLasts36Ticks) {
-    ExpectPattern(UsageLevel::Warning, start, 36);
+    PlayTonePattern(AlertScreenFor(UsageLevel::Warning));
+    SpeakerWaitUntilSilent();
+    ExpectPattern(Events(), start, {{700, 5}, {100, 7}}, 3, 36);
 }
 
 TEST_F(SpeakerTest, AttentionPatternLasts70Ticks) {
-    ExpectPattern(UsageLevel::Attention, start, 70);
+    PlayTonePattern(AlertScreenFor(UsageLevel::Attention));
+    SpeakerWaitUntilSilent();
+    ExpectPattern(Events(), start, {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}}, 7, 70);
+}
+
+TEST_F(SpeakerTest, EachToneReturnsAsItStarts) {
+    PlayTone(700, 5);
+    EXPECT_EQ(ClockNow(), start);
+    PlayTone(100, 7);
+    EXPECT_EQ(ClockNow(), start + 5 * toneTick); // returned as the second tone started
+    PlayTone(700, 1);
+    EXPECT_EQ(ClockNow(), start + 12 * toneTick);
 }
 
 TEST_F(SpeakerTest, TheLastToneSoundsOnUntilTheEndCutsIt) {
@@ -55,8 +112,10 @@ TEST_F(SpeakerTest, TheLastToneSoundsOnUntilTheEndCutsIt) {
     EXPECT_EQ(ClockNow(), start + 5 * toneTick); // returned as the second tone started
     ClockAdvance(toneTick);
     SpeakerStop();
-    ASSERT_EQ(RecordedTones().size(), 2u);
-    EXPECT_EQ(RecordedTones()[1].end, start + 6 * toneTick);
+    std::vector<SpeakerEvent> events = Events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[1], (SpeakerEvent{start + 5 * toneTick, 100}));
+    EXPECT_EQ(events[2], (SpeakerEvent{start + 6 * toneTick, 0}));
 }
 
 TEST_F(SpeakerTest, DurationZeroSilencesAtOnce) {
@@ -64,9 +123,12 @@ TEST_F(SpeakerTest, DurationZeroSilencesAtOnce) {
     ClockAdvance(toneTick);
     PlayTone(1000, 0);
     EXPECT_EQ(ClockNow(), start + toneTick);
-    EXPECT_EQ(RecordedTones()[0].end, start + toneTick);
     PlayTone(500, 1); // starts at once, the silenced tone is not waited for
-    EXPECT_EQ(RecordedTones()[1].start, start + toneTick);
+    SpeakerWaitUntilSilent();
+    EXPECT_EQ(Events(), (std::vector<SpeakerEvent>{{start, 1000},
+                                                   {start + toneTick, 0},
+                                                   {start + toneTick, 500},
+                                                   {start + 2 * toneTick, 0}}));
 }
 
 TEST_F(SpeakerTest, TheBellWaitsForTheToneToEnd) {
@@ -82,52 +144,7 @@ TEST_F(SpeakerTest, OutOfRangeTonesStop) {
     EXPECT_THROW(PlayTone(440, 65536), RuntimeErrorRaised);
 }
 
-} // namespace
-
-#include <linux/input.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-
-#include "console/pc_speaker.h"
-
-namespace {
-
-class PcSpeakerTest : public ConsoleTest {
-  protected:
-    void SetUp() override {
-        ConsoleTest::SetUp();
-        std::snprintf(path, sizeof path, "/tmp/volgauge-speaker-XXXXXX");
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        savedPath = pcSpeakerPath;
-        pcSpeakerPath = path;
-        SpeakerResetForTest();
-    }
-    void TearDown() override {
-        SpeakerResetForTest();
-        pcSpeakerPath = savedPath;
-        unlink(path);
-        ConsoleTest::TearDown();
-    }
-    std::vector<int> Written() {
-        std::vector<int> values;
-        std::ifstream in(path, std::ios::binary);
-        input_event event;
-        while (in.read(reinterpret_cast<char*>(&event), sizeof event)) {
-            EXPECT_EQ(event.type, EV_SND);
-            EXPECT_EQ(event.code, SND_TONE);
-            values.push_back(event.value);
-        }
-        return values;
-    }
-    char path[64];
-    const char* savedPath = nullptr;
-};
-
-TEST_F(PcSpeakerTest, APatternIsOneEventATonePlusTheStop) {
+TEST_F(SpeakerTest, APatternIsOneEventATonePlusTheStop) {
     PrepareSpeaker();
     ASSERT_EQ(ChosenSoundDevice(), SoundDevice::PcSpeaker);
     for (int pass = 0; pass < 3; ++pass) {
@@ -135,17 +152,17 @@ TEST_F(PcSpeakerTest, APatternIsOneEventATonePlusTheStop) {
         PlayTone(100, 7);
     }
     // The last tone ends on time during the wait that follows.
-    AwaitEvent(ClockNow() + 7 * toneTick, false);
-    EXPECT_EQ(Written(), (std::vector<int>{700, 100, 700, 100, 700, 100, 0}));
+    AwaitEvent(ClockNow() + 7 * toneTick, -1);
+    EXPECT_EQ(Frequencies(), (std::vector<int>{700, 100, 700, 100, 700, 100, 0}));
     SpeakerStop();
 }
 
-TEST_F(PcSpeakerTest, TheEndOfTheProgramStopsASoundingTone) {
+TEST_F(SpeakerTest, TheEndOfTheProgramStopsASoundingTone) {
     PrepareSpeaker();
     PlayTone(1000, 100);
     SpeakerService(ClockNow());
     SpeakerStop();
-    EXPECT_EQ(Written(), (std::vector<int>{1000, 0, 0})); // cut, then the close's own stop
+    EXPECT_EQ(Frequencies(), (std::vector<int>{1000, 0, 0})); // cut, then the close's own stop
 }
 
 } // namespace

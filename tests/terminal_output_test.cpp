@@ -1,4 +1,4 @@
-#include "console/terminal_output.h"
+#include "console/host/terminal_output.h"
 
 #include "console/text_screen.h"
 #include "tests/test_support.h"
@@ -8,7 +8,8 @@ namespace {
 class TerminalOutputTest : public ConsoleTest {
   protected:
     void Mirror(int rows = 25, int columns = 80, bool utf8 = true) {
-        TerminalOutputResetForTest(true, rows, columns, utf8);
+        CaptureTerminal({true, rows, columns, utf8});
+        TerminalOutputBegin();
     }
 };
 
@@ -24,14 +25,14 @@ TEST_F(TerminalOutputTest, FirstUpdateClearsAndPaintsOnlyChangedCellsLater) {
     Mirror();
     SetColours(15, 0);
     ClearScreen();
-    std::string first = TerminalTakeOutputForTest();
+    std::string first = TakeTerminalOutput();
     EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
     TerminalUpdate();
-    EXPECT_EQ(TerminalTakeOutputForTest(), ""); // nothing changed, nothing sent
+    EXPECT_EQ(TakeTerminalOutput(), ""); // nothing changed, nothing sent
 
     PlaceCursor(10, 20);
     PrintText("Hi");
-    std::string update = TerminalTakeOutputForTest();
+    std::string update = TakeTerminalOutput();
     EXPECT_NE(update.find("\x1b[10;20H"), std::string::npos) << update;
     EXPECT_NE(update.find("Hi"), std::string::npos);
     EXPECT_EQ(update.find("\x1b[2J"), std::string::npos);
@@ -39,7 +40,7 @@ TEST_F(TerminalOutputTest, FirstUpdateClearsAndPaintsOnlyChangedCellsLater) {
     EXPECT_LT(update.size(), 30u) << update;
     PlaceCursor(10, 20);
     PrintText("Ho");
-    EXPECT_EQ(TerminalTakeOutputForTest(), "\x1b[10;20H\x1b[Co") << "only the changed cell";
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[10;20H\x1b[Co") << "only the changed cell";
 }
 
 TEST_F(TerminalOutputTest, ColoursFollowThePcOrder) {
@@ -61,11 +62,11 @@ TEST_F(TerminalOutputTest, ColoursFollowThePcOrder) {
         videoBuffer[1] = 0x07;
         Mirror();
         TerminalUpdate();
-        TerminalTakeOutputForTest();
+        TakeTerminalOutput();
         videoBuffer[0] = 'X';
         videoBuffer[1] = c.attribute;
         TerminalUpdate();
-        std::string out = TerminalTakeOutputForTest();
+        std::string out = TakeTerminalOutput();
         EXPECT_NE(out.find(std::string(c.sgr) + "X"), std::string::npos)
             << "attribute " << int(c.attribute) << ": " << out;
     }
@@ -79,7 +80,7 @@ TEST_F(TerminalOutputTest, GlyphsAreCodePage437AndNoControlByteReachesTheTermina
         videoBuffer[code * 2 + 1] = 0x07;
     }
     TerminalUpdate();
-    std::string out = TerminalTakeOutputForTest();
+    std::string out = TakeTerminalOutput();
     EXPECT_FALSE(HasRawControlByte(out));
     EXPECT_NE(out.find("\u2022"), std::string::npos); // 7 shows as a bullet
     EXPECT_NE(out.find("\u266A"), std::string::npos); // 13 as a note
@@ -93,7 +94,7 @@ TEST_F(TerminalOutputTest, WithoutUtf8LinesUseDecGraphics) {
     const uint8_t line[] = {218, 196, 191, 201, 205, 187, 'A', 130};
     for (size_t i = 0; i < sizeof line; ++i) videoBuffer[i * 2] = line[i];
     TerminalUpdate();
-    std::string out = TerminalTakeOutputForTest();
+    std::string out = TakeTerminalOutput();
     EXPECT_NE(out.find("\x1b(0lqklqk\x1b(BA?"), std::string::npos) << out;
     EXPECT_FALSE(HasRawControlByte(out));
     for (unsigned char c : out) EXPECT_LT(c, 128);
@@ -107,12 +108,12 @@ TEST_F(TerminalOutputTest, ASmallTerminalGetsOnlyWhatFits) {
     PlaceCursor(5, 5);
     PrintText("near");
     TerminalUpdate();
-    std::string out = TerminalTakeOutputForTest();
+    std::string out = TakeTerminalOutput();
     EXPECT_EQ(out.find("far"), std::string::npos);
     EXPECT_NE(out.find("near"), std::string::npos);
     // The console cursor beyond the terminal is shown at its edge.
     PlaceCursor(20, 70);
-    EXPECT_NE(TerminalTakeOutputForTest().find("\x1b[10;40H"), std::string::npos);
+    EXPECT_NE(TakeTerminalOutput().find("\x1b[10;40H"), std::string::npos);
 }
 
 TEST_F(TerminalOutputTest, BlankRunsAreErasedNotWritten) {
@@ -120,7 +121,7 @@ TEST_F(TerminalOutputTest, BlankRunsAreErasedNotWritten) {
     SetColours(7, 1); // blue background
     ClearScreen();
     TerminalUpdate();
-    std::string out = TerminalTakeOutputForTest();
+    std::string out = TakeTerminalOutput();
     EXPECT_NE(out.find("\x1b[80X"), std::string::npos);
     EXPECT_LT(out.size(), 25u * 16u) << "a clear screen costs a few bytes a row";
 }

@@ -1,26 +1,48 @@
 #include "tests/test_support.h"
 
-#include "console/clock.h"
-#include "console/terminal_output.h"
+#include "console/host/keyboard.h"
+#include "console/host/speaker.h"
 #include "console/text_screen.h"
 #include "window/pc_video.h"
 
 namespace {
+
 [[noreturn]] void ThrowRuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
     throw RuntimeErrorRaised{code, site};
 }
+
+std::string captured;
+
+void Capture(std::string_view bytes) {
+    captured += bytes;
+}
+
 } // namespace
 
+void CaptureTerminal(const TerminalKind& kind) {
+    captured.clear();
+    TerminalOutputAttach(Capture, kind);
+}
+
+std::string TakeTerminalOutput() {
+    std::string out;
+    out.swap(captured);
+    return out;
+}
+
 void ConsoleTest::SetUp() {
-    runtimeErrorHook = ThrowRuntimeError;
-    ResetTextScreenForTest();
-    ResetPcVideo();
-    TerminalOutputResetForTest(false, 25, 80, true);
+    SetRuntimeErrorStop(ThrowRuntimeError);
     ClockUseManual(1'000'000'000);
+    TextScreenReset();
+    ResetPcVideo();
+    SpeakerReset();
+    KeyboardAttach(-1, false);
+    CaptureTerminal(TerminalKind{});
 }
 
 void ConsoleTest::TearDown() {
-    runtimeErrorHook = nullptr;
+    SpeakerReset();
+    SetRuntimeErrorStop(nullptr);
     ClockUseReal();
 }
 

@@ -128,9 +128,9 @@ TEST_F(ConsoleTest, GroupedDrivesNeverReadBelowTheExactPercentage) {
     using Wide = uint64_t; // wide enough: the largest total times 10,000 fits
     // The example that used to miss its NOTICE!: 87.000014 % read as 86 %.
     EXPECT_EQ(ShownPercent({4096, 73477 - 9552, 9552, 0}), 87);
-    const uint64_t totals[] = {65536,        73477,          100'000,          999'983,
-                               12'345'678,   268'435'456,    1'000'000'007,    4'294'967'296,
-                               77'777'777'777, 2'147'483'648ull * 1000};
+    const uint64_t totals[] = {
+        65536,       73477,         100'000,       999'983,        12'345'678,
+        268'435'456, 1'000'000'007, 4'294'967'296, 77'777'777'777, 2'147'483'648ull * 1000};
     const int thresholds[] = {87, 90, 95, 100};
     int checked = 0;
     for (uint64_t total : totals)

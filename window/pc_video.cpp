@@ -1,18 +1,16 @@
 #include "window/pc_video.h"
 
-#include <ctime>
-
-#include "console/terminal_output.h"
-#include "console/text_screen.h"
+#include "console/core/video_buffer.h"
+#include "console/host/terminal_output.h"
 
 namespace {
 
-uint8_t biosDataArea[256];
-bool interruptsEnabled = true;
-
-// Sleeping is worth it only this far ahead of the next edge; the rest is
-// spun so the wait ends on the edge, as on the PC.
-constexpr Nanoseconds sleepMargin = 20'000;
+struct PcVideoState {
+    uint8_t biosDataArea[256];
+    bool interruptsEnabled = true;
+};
+PcVideoState state;
+uint8_t (&biosDataArea)[256] = state.biosDataArea;
 
 bool InRetrace(Nanoseconds now) {
     return now % scanLineNanoseconds < horizontalRetraceNanoseconds;
@@ -29,11 +27,11 @@ Nanoseconds NextRetraceEdge(Nanoseconds now) {
 } // namespace
 
 void ResetPcVideo() {
+    state = PcVideoState{};
     for (uint8_t& byte : biosDataArea) byte = 0;
     PokeWord(biosDataSegment, equipmentListOffset, equipmentColour80);
     PokeWord(biosDataSegment, screenWidthOffset, screenColumns);
     PokeWord(biosDataSegment, crtControllerBaseOffset, colourCrtControllerBase);
-    interruptsEnabled = true;
 }
 
 uint16_t PeekWord(uint16_t segment, uint16_t offset) {
@@ -61,28 +59,20 @@ uint8_t InPort(uint16_t port) {
 }
 
 void PortPause() {
-    Nanoseconds now = ClockNow();
-    Nanoseconds edge = NextRetraceEdge(now);
-    if (ClockIsManual()) {
-        ClockSleepUntil(edge);
-        return;
-    }
-    if (edge - now > 2 * sleepMargin) ClockSleepUntil(edge - sleepMargin);
+    // The retrace bit changes next at this edge: nothing can be seen before it.
+    ClockSleepUntil(NextRetraceEdge(ClockNow()));
 }
 
 void DisableInterrupts() {
-    interruptsEnabled = false;
+    state.interruptsEnabled = false;
 }
 void EnableInterrupts() {
-    interruptsEnabled = true;
+    state.interruptsEnabled = true;
 }
 bool InterruptsEnabled() {
-    return interruptsEnabled;
+    return state.interruptsEnabled;
 }
-
-void (*videoRefreshHook)() = nullptr;
 
 void VideoDisplayRefresh() {
     TerminalUpdate();
-    if (videoRefreshHook) videoRefreshHook();
 }

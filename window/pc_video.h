@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/clock.h"
+#include "console/host/clock.h"
 
 constexpr uint16_t biosDataSegment = 0x0040;
 constexpr uint16_t equipmentListOffset = 0x0010;
@@ -36,8 +36,8 @@ void PokeByte(uint16_t segment, int32_t offset, uint8_t value);
 // The CRT status register (base + 6): bit 0 is 1 while the display is in a
 // horizontal retrace, which begins once every scan line.
 uint8_t InPort(uint16_t port);
-// The minimal pause after a read of the port: sleeps toward the next change of
-// the retrace bit where that is far enough off, else returns at once.
+// The minimal pause after a read of the port: sleeps until the retrace bit
+// next changes.
 void PortPause();
 
 // The processor's interrupt flag. On this host it masks nothing; the screen
@@ -48,8 +48,6 @@ bool InterruptsEnabled();
 
 // The display shows what the video buffer holds: the terminal is updated.
 void VideoDisplayRefresh();
-// Tests: called at every display refresh, to watch the screen as it changes.
-extern void (*videoRefreshHook)();
 
-// Tests: the BIOS data area as after a start on a colour adapter.
+// The BIOS data area as after a start on a colour adapter, interrupts enabled.
 void ResetPcVideo();

@@ -1,4 +1,4 @@
-#include "console/terminal_modes.h"
+#include "console/host/terminal_session.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -6,34 +6,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
-#include "console/speaker.h"
-#include "console/terminal_output.h"
+#include "console/host/event_wait.h"
+#include "console/host/keyboard.h"
+#include "console/host/speaker.h"
+#include "console/host/terminal_output.h"
 
 namespace {
 
-bool sessionActive = false;
-bool keyboardIsTerminal = false;
-termios originalModes;
-termios rawModes;
-int wakePipe[2] = {-1, -1};
-volatile sig_atomic_t repaintRequested = 0;
+struct SessionState {
+    bool active = false;
+    bool rawKeyboard = false;
+    int keyboard = -1;
+    termios originalModes;
+    termios rawModes;
+};
+SessionState state;
 
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-
-void Wake() {
-    char byte = 1;
-    ssize_t ignored = write(wakePipe[1], &byte, 1);
-    (void)ignored;
-}
 
 // Everything a handler does to give the terminal back: one write of constant
 // bytes, the saved modes, the speaker silenced. All async-signal-safe.
 void GiveTerminalBack() {
     SpeakerEmergencyStop();
     TerminalOutputEmergencyEnd();
-    if (keyboardIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+    if (state.rawKeyboard) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
 }
 
 void InstallHandler(int signal, void (*handler)(int)) {
@@ -76,24 +75,22 @@ void OnStop(int) {
 
 void OnContinue(int) {
     int saved = errno;
-    if (keyboardIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
-    repaintRequested = 1;
-    Wake();
+    if (state.rawKeyboard) tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
+    TerminalRequestRepaint();
+    EventWaitWake();
     errno = saved;
 }
 
 void OnResize(int) {
     int saved = errno;
-    repaintRequested = 1;
-    Wake();
+    TerminalRequestRepaint();
+    EventWaitWake();
     errno = saved;
 }
 
-} // namespace
-
 // A closed standard descriptor would be taken by the next file opened (the
 // wake pipe, the sound device). It reads as an ended input, writes go nowhere.
-static void OpenClosedStandardDescriptors() {
+void OpenClosedStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
             int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
@@ -104,31 +101,36 @@ static void OpenClosedStandardDescriptors() {
         }
 }
 
+} // namespace
+
 void TerminalSessionBegin() {
-    if (sessionActive) return;
-    sessionActive = true;
+    if (state.active) return;
+    state.active = true;
     OpenClosedStandardDescriptors();
     // Waits end on time: the retrace pacing sleeps for tens of microseconds and
     // tone boundaries are due to the millisecond.
     prctl(PR_SET_TIMERSLACK, 1UL);
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+    EventWaitBegin();
 
-    keyboardIsTerminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &originalModes) == 0;
-    if (keyboardIsTerminal) {
-        rawModes = originalModes;
+    state.keyboard = KeyboardDescriptor();
+    state.rawKeyboard =
+        KeyboardIsTerminal() && tcgetattr(state.keyboard, &state.originalModes) == 0;
+    if (state.rawKeyboard) {
+        termios& raw = state.rawModes;
+        raw = state.originalModes;
         // Input: no break signal, CR stays CR, no parity check or stripping,
         // and Ctrl-S / Ctrl-Q are keys rather than flow control.
-        rawModes.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
+        raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
         // Eight-bit characters.
-        rawModes.c_cflag |= CS8;
+        raw.c_cflag |= CS8;
         // No echo, a byte at a time, no Ctrl-V, and Ctrl-C / Ctrl-Z are keys.
-        rawModes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+        raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
         // Reads happen only after poll says a byte is there.
-        rawModes.c_cc[VMIN] = 1;
-        rawModes.c_cc[VTIME] = 0;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
         // Output processing stays as the shell had it. TCSANOW, not TCSAFLUSH:
         // keys typed before now are kept for the key wait.
-        tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
+        tcsetattr(state.keyboard, TCSANOW, &raw);
     }
     for (int s : endingSignals) InstallHandler(s, OnEndingSignal);
     InstallHandler(SIGTSTP, OnStop);
@@ -137,47 +139,17 @@ void TerminalSessionBegin() {
 }
 
 void TerminalSessionEnd() {
-    if (!sessionActive) return;
-    sigset_t old;
-    BlockTerminalSignals(&old);
-    if (keyboardIsTerminal) tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
-    keyboardIsTerminal = false;
-    sessionActive = false;
-    RestoreSignalMask(&old);
-}
-
-bool TerminalSessionActive() {
-    return sessionActive;
+    if (!state.active) return;
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int s : handledSignals) sigaddset(&block, s);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    if (state.rawKeyboard) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
+    state.rawKeyboard = false;
+    state.active = false;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool ConsoleIsInteractive() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-}
-
-bool KeyboardIsTerminal() {
-    return keyboardIsTerminal;
-}
-
-int SignalWakeDescriptor() {
-    return wakePipe[0];
-}
-
-bool TakeRepaintRequest() {
-    if (!repaintRequested) return false;
-    repaintRequested = 0;
-    char drain[64];
-    while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
-    }
-    return true;
-}
-
-void BlockTerminalSignals(sigset_t* old) {
-    sigset_t block;
-    sigemptyset(&block);
-    for (int s : handledSignals) sigaddset(&block, s);
-    sigprocmask(SIG_BLOCK, &block, old);
-}
-
-void RestoreSignalMask(const sigset_t* old) {
-    sigprocmask(SIG_SETMASK, old, nullptr);
 }

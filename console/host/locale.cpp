@@ -1,4 +1,4 @@
-#include "console/locale.h"
+#include "console/host/locale.h"
 
 #include <cstdlib>
 #include <string>

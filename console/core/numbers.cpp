@@ -1,11 +1,11 @@
-#include "console/numbers.h"
+#include "console/core/numbers.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "console/runtime_error.h"
+#include "console/core/runtime_error.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "console/basic_string.h"
+#include "console/core/basic_string.h"
 
 #include <algorithm>
 
-#include "console/runtime_error.h"
+#include "console/core/runtime_error.h"
 
 namespace {
 

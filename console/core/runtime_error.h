@@ -1,5 +1,5 @@
-// The run-time error stop: every fault the program cannot go on from ends here,
-// with the message, where it happened, and exit code 0.
+// Run-time errors: the faults the program cannot go on from, the message each
+// shows, and where in the program it was raised.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,10 +35,11 @@ const char* RuntimeErrorMessage(RuntimeErrorCode code);
 // "Overflow in line 0 of module VOLGAUGE at address 0000:0010"
 std::string FormatRuntimeError(RuntimeErrorCode code, const ErrorSite& site);
 
-// Reports the error on the console and ends the program with exit code 0.
-[[noreturn]] void RuntimeError(RuntimeErrorCode code, const ErrorSite& site);
+// What a fault ends in. The program names its error stop (the report on the
+// console and the end) before it does anything that can fault; a stop never
+// returns.
+using RuntimeErrorStop = void (*)(RuntimeErrorCode code, const ErrorSite& site);
+void SetRuntimeErrorStop(RuntimeErrorStop stop);
 
-// Tests install a hook that throws, so a fault can be observed without the
-// process ending. The hook must not return.
-using RuntimeErrorHook = void (*)(RuntimeErrorCode code, const ErrorSite& site);
-extern RuntimeErrorHook runtimeErrorHook;
+// Raises the fault: the error stop takes over. Without one the process aborts.
+[[noreturn]] void RuntimeError(RuntimeErrorCode code, const ErrorSite& site);

@@ -1,8 +1,8 @@
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
 
 #include <cstring>
 
-#include "console/code_page_437.h"
+#include "console/core/code_page_437.h"
 
 namespace {
 
@@ -298,20 +298,16 @@ bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
     return Done(d, key, AltKey(introducer));
 }
 BasicString KeyDecoderFlush(KeyDecoder& d) {
-    BasicString key;
     bool loneEscape = d.length > 0 && !d.overlong && d.bytes[d.length - 1] == escape;
     bool allEscape = true;
     for (int i = 0; i < d.length; ++i) allEscape = allEscape && d.bytes[i] == escape;
-    if (d.length == 0)
-        key = "";
-    else if (allEscape && loneEscape)
-        key = BasicString(1, static_cast<char>(escape));
-    else if (d.bytes[0] != escape)
-        key = "?";
-    else
-        key = Extended(0);
+    bool any = d.length > 0;
+    bool startsWithEscape = any && d.bytes[0] == escape;
     d.length = 0;
     d.overlong = false;
     d.utf8Remaining = 0;
-    return key;
+    if (!any) return BasicString();
+    if (allEscape && loneEscape) return BasicString(1, static_cast<char>(escape));
+    if (!startsWithEscape) return BasicString(1, '?'); // a cut off UTF-8 character
+    return Extended(0);
 }

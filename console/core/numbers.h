@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/basic_string.h"
+#include "console/core/basic_string.h"
 
 // The value of the number at the start of `text`: blanks, tabs, CR and LF are
 // skipped anywhere in it; a sign, digits, a point and an exponent after E or D;

@@ -1,4 +1,4 @@
-#include "console/sound_card.h"
+#include "console/host/sound_card.h"
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "console/event_wait.h"
 
 namespace {
 

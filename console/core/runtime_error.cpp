@@ -1,16 +1,10 @@
-#include "console/runtime_error.h"
+#include "console/core/runtime_error.h"
 
 #include <cstdio>
-
-#include "console/end_program.h"
-#include "console/keyboard.h"
-#include "console/terminal_modes.h"
-#include "console/text_screen.h"
+#include <cstdlib>
 
 const ProgramModule volgaugeModule = {"VOLGAUGE", true, 0x0000};
 const ProgramModule makewindModule = {"MAKEWIND", false, 0x0001};
-
-RuntimeErrorHook runtimeErrorHook = nullptr;
 
 namespace {
 
@@ -27,6 +21,11 @@ constexpr ErrorMessage errorMessages[] = {
     {RuntimeErrorCode::OutOfStringSpace, "Out of string space"},
     {RuntimeErrorCode::DeviceUnavailable, "Device unavailable"},
 };
+
+struct RuntimeErrorState {
+    RuntimeErrorStop stop = nullptr;
+};
+RuntimeErrorState state;
 
 } // namespace
 
@@ -49,16 +48,11 @@ std::string FormatRuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
     return text;
 }
 
-void RuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
-    if (runtimeErrorHook) runtimeErrorHook(code, site);
+void SetRuntimeErrorStop(RuntimeErrorStop stop) {
+    state.stop = stop;
+}
 
-    PrintOnNewLine(FormatRuntimeError(code, site));
-    if (ConsoleIsInteractive()) {
-        PrintLine("");
-        PrintText("Hit any key to return to system");
-        // Only a key pressed after the message counts.
-        DiscardTypeahead();
-        while (PollKey().empty()) AwaitKeyboard();
-    }
-    EndProgram();
+void RuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
+    if (state.stop) state.stop(code, site);
+    std::abort();
 }

@@ -1,4 +1,4 @@
-#include "console/pc_speaker.h"
+#include "console/host/pc_speaker.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <string>
+
+#include "console/host/clock.h"
 
 const char* pcSpeakerPath = "/dev/input/by-path/platform-pcspkr-event-spkr";
 
@@ -44,6 +46,10 @@ int FindToneDevice() {
 
 void WriteTone(int fd, int frequency) {
     input_event event{};
+    // The time is the program's clock; the kernel ignores it, a capture keeps it.
+    Nanoseconds now = ClockNow();
+    event.time.tv_sec = static_cast<time_t>(now / 1'000'000'000);
+    event.time.tv_usec = static_cast<suseconds_t>(now % 1'000'000'000 / 1000);
     event.type = EV_SND;
     event.code = SND_TONE;
     event.value = frequency;

@@ -1,6 +1,6 @@
-#include "console/command_tail.h"
+#include "console/core/command_tail.h"
 
-#include "console/runtime_error.h"
+#include "console/core/runtime_error.h"
 
 namespace {
 constexpr ErrorSite commandTailSite = {&volgaugeModule, 0x0128};

@@ -1,6 +1,6 @@
 // The command tail: what followed the program's name on the command line.
 #pragma once
-#include "console/basic_string.h"
+#include "console/core/basic_string.h"
 
 // The arguments joined by single blanks, leading blanks cut, a-z upper-cased.
 // A tail longer than a string can hold stops with "Out of string space".

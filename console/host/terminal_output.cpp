@@ -1,4 +1,4 @@
-#include "console/terminal_output.h"
+#include "console/host/terminal_output.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,10 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/code_page_437.h"
-#include "console/locale.h"
-#include "console/terminal_modes.h"
-#include "console/text_screen.h"
+#include "console/core/code_page_437.h"
+#include "console/core/video_buffer.h"
+#include "console/host/locale.h"
 
 namespace {
 
@@ -36,16 +35,17 @@ struct Pen {
 
 enum class CharacterSet { Unknown, Ascii, DecGraphics };
 
+void WriteToStandardOutput(std::string_view bytes);
+
 struct TerminalCopy {
+    TerminalSink sink = WriteToStandardOutput;
+    bool kindKnown = false; // standard output's kind is found out on first use
+    TerminalKind kind;
     bool mirroring = false;
-    bool writeForReal = true;
-    bool utf8 = true;
     bool clearPending = false;
     bool usedDecGraphics = false;
     bool broken = false; // writes failed: the terminal is gone
     bool plainLineOpen = false;
-    int rows = screenRows;
-    int columns = screenColumns;
     CellLook shown[screenRows * screenColumns];
     Pen pen;
     CharacterSet characterSet = CharacterSet::Unknown;
@@ -54,22 +54,20 @@ struct TerminalCopy {
 };
 
 TerminalCopy terminal;
-std::string testOutput; // what tests would have had written
+volatile sig_atomic_t repaintRequested = 0;
 
 // The PC's colour order (blue first) to ANSI's (red first).
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char emergencyEnd[] = "\x1b[0m\x1b(B\x1b[?25h";
 
-void WriteAll(std::string_view bytes) {
-    if (!terminal.writeForReal) {
-        testOutput += bytes;
-        return;
-    }
+// No handler may write its own bytes into the middle of an escape sequence:
+// asynchronous signals wait while a write is under way.
+void WriteToStandardOutput(std::string_view bytes) {
     if (terminal.broken) return;
-    // No handler may write its own bytes into the middle of an escape sequence.
-    sigset_t old;
-    BlockTerminalSignals(&old);
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
     while (!bytes.empty()) {
         ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -79,7 +77,11 @@ void WriteAll(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
-    RestoreSignalMask(&old);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void WriteAll(std::string_view bytes) {
+    terminal.sink(bytes);
 }
 
 void AppendNumber(std::string& out, int n) {
@@ -150,7 +152,7 @@ void SetCharacterSet(std::string& out, CharacterSet wanted) {
 }
 
 void AppendGlyph(std::string& out, uint8_t code) {
-    if (terminal.utf8) {
+    if (terminal.kind.utf8) {
         out += Cp437Utf8(code);
         return;
     }
@@ -203,7 +205,7 @@ void ComposeRow(std::string& out, int row, int visibleColumns) {
         }
         shown[column - 1] = look;
         // After the last column the terminal's cursor waits to wrap: position unknown.
-        if (column == terminal.columns)
+        if (column == terminal.kind.columns)
             terminal.cursorRow = 0;
         else
             ++terminal.cursorColumn;
@@ -211,20 +213,27 @@ void ComposeRow(std::string& out, int row, int visibleColumns) {
     }
 }
 
+// Standard output's size; what it was where that cannot be read.
 void ReadTerminalSize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        terminal.rows = size.ws_row;
-        terminal.columns = size.ws_col;
-    } else {
-        terminal.rows = screenRows;
-        terminal.columns = screenColumns;
+        terminal.kind.rows = size.ws_row;
+        terminal.kind.columns = size.ws_col;
     }
 }
 
 bool TerminalSpeaksEcma48() {
     const char* term = std::getenv("TERM");
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void KnowKind() {
+    if (terminal.kindKnown) return;
+    terminal.kindKnown = true;
+    terminal.kind.speaksEcma48 = isatty(STDOUT_FILENO) && TerminalSpeaksEcma48();
+    if (!terminal.kind.speaksEcma48) return;
+    terminal.kind.utf8 = LocaleIsUtf8();
+    ReadTerminalSize();
 }
 
 void ForgetTerminal() {
@@ -237,11 +246,18 @@ void ForgetTerminal() {
 
 } // namespace
 
+void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
+    terminal = TerminalCopy{};
+    terminal.sink = sink;
+    terminal.kind = kind;
+    terminal.kindKnown = true;
+    repaintRequested = 0;
+}
+
 void TerminalOutputBegin() {
-    if (!isatty(STDOUT_FILENO) || !TerminalSpeaksEcma48()) return;
+    KnowKind();
+    if (!terminal.kind.speaksEcma48) return;
     terminal.mirroring = true;
-    terminal.utf8 = LocaleIsUtf8();
-    ReadTerminalSize();
     ForgetTerminal();
 }
 
@@ -260,18 +276,24 @@ static std::string ComposeUpdate() {
         terminal.cursorColumn = 1;
         terminal.clearPending = false;
     }
-    int visibleRows = terminal.rows < screenRows ? terminal.rows : screenRows;
-    int visibleColumns = terminal.columns < screenColumns ? terminal.columns : screenColumns;
+    int visibleRows = terminal.kind.rows < screenRows ? terminal.kind.rows : screenRows;
+    int visibleColumns =
+        terminal.kind.columns < screenColumns ? terminal.kind.columns : screenColumns;
     for (int row = 1; row <= visibleRows; ++row) ComposeRow(out, row, visibleColumns);
-    int row = CursorRow() < visibleRows ? CursorRow() : visibleRows;
-    int column = CursorColumn() < visibleColumns ? CursorColumn() : visibleColumns;
+    int row = video.cursorRow < visibleRows ? video.cursorRow : visibleRows;
+    int column = video.cursorColumn < visibleColumns ? video.cursorColumn : visibleColumns;
     MoveCursor(out, row, column);
     return out;
 }
 
+void TerminalRequestRepaint() {
+    repaintRequested = 1;
+}
+
 void TerminalUpdate() {
     if (!terminal.mirroring) return;
-    if (TakeRepaintRequest()) {
+    if (repaintRequested) {
+        repaintRequested = 0;
         ReadTerminalSize();
         ForgetTerminal();
     }
@@ -285,6 +307,7 @@ void TerminalBell() {
 
 void TerminalWritePlain(std::string_view bytes) {
     if (bytes.empty()) return;
+    KnowKind();
     terminal.plainLineOpen = bytes.back() != '\n';
     WriteAll(bytes);
 }
@@ -305,21 +328,4 @@ void TerminalOutputEmergencyEnd() {
     if (!terminal.mirroring || terminal.broken) return;
     ssize_t ignored = write(STDOUT_FILENO, emergencyEnd, sizeof emergencyEnd - 1);
     (void)ignored;
-}
-
-std::string TerminalTakeOutputForTest() {
-    std::string out;
-    out.swap(testOutput);
-    return out;
-}
-
-void TerminalOutputResetForTest(bool mirroring, int rows, int columns, bool utf8) {
-    testOutput.clear();
-    terminal = TerminalCopy{};
-    terminal.mirroring = mirroring;
-    terminal.writeForReal = false;
-    terminal.rows = rows;
-    terminal.columns = columns;
-    terminal.utf8 = utf8;
-    ForgetTerminal();
 }

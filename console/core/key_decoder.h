@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/basic_string.h"
+#include "console/core/basic_string.h"
 
 struct KeyDecoder {
     // Outside a UTF-8 locale every byte of 80h and above is a key of its own.

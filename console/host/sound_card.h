@@ -2,7 +2,7 @@
 // PipeWire or PulseAudio): a square wave written a little ahead of the clock.
 // ALSA is loaded only when an alert sounds.
 #pragma once
-#include "console/clock.h"
+#include "console/host/clock.h"
 
 bool SoundCardOpen();
 void SoundCardSchedule(int frequency, Nanoseconds start, Nanoseconds end);

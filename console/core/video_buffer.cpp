@@ -1,0 +1,3 @@
+#include "console/core/video_buffer.h"
+
+VideoMemory video;

@@ -1,0 +1,20 @@
+// The PC's text video memory: 25 rows of 80 cells, a 4,000-byte buffer of
+// character byte then attribute byte, row after row, and the position of the
+// hardware cursor. The console prints into it, the direct screen writer stores
+// into it, and the terminal shows it.
+#pragma once
+#include <cstdint>
+
+constexpr int screenRows = 25;
+constexpr int screenColumns = 80;
+constexpr int videoBufferSize = screenRows * screenColumns * 2;
+
+struct VideoMemory {
+    uint8_t cells[videoBufferSize];
+    int cursorRow = 1;    // 1-25
+    int cursorColumn = 1; // 1-80
+};
+
+extern VideoMemory video;
+// The cells by their old name: character byte, attribute byte, cell after cell.
+inline uint8_t (&videoBuffer)[videoBufferSize] = video.cells;

@@ -1,0 +1,90 @@
+#include "console/host/keyboard.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/core/key_decoder.h"
+#include "console/host/event_wait.h"
+#include "console/host/locale.h"
+
+namespace {
+
+struct KeyboardState {
+    int descriptor = STDIN_FILENO;
+    bool terminal = false;
+    bool known = false; // standard input's kind is found out on first use
+    bool ended = false;
+};
+KeyboardState state;
+
+void KnowKeyboard() {
+    if (state.known) return;
+    state.known = true;
+    state.terminal = isatty(state.descriptor);
+}
+
+// One byte of input; false when there is none to be had (ended or closed).
+bool ReadByte(uint8_t& byte) {
+    for (;;) {
+        ssize_t n = read(state.descriptor, &byte, 1);
+        if (n == 1) return true;
+        if (n < 0 && errno == EINTR) continue;
+        state.ended = true;
+        return false;
+    }
+}
+
+bool InputWithin(int milliseconds) {
+    return AwaitEvent(ClockNow() + milliseconds * nanosecondsPerMillisecond, state.descriptor);
+}
+
+} // namespace
+
+void KeyboardAttach(int descriptor, bool isTerminal) {
+    state = KeyboardState{};
+    state.descriptor = descriptor;
+    state.terminal = isTerminal;
+    state.known = true;
+}
+
+int KeyboardDescriptor() {
+    return state.descriptor;
+}
+
+bool KeyboardIsTerminal() {
+    KnowKeyboard();
+    return state.terminal;
+}
+
+bool KeyboardEnded() {
+    return state.ended;
+}
+
+BasicString PollKey() {
+    KnowKeyboard();
+    if (state.ended || !AwaitEvent(ClockNow(), state.descriptor)) return "";
+    uint8_t byte;
+    if (!ReadByte(byte)) return "";
+    if (!state.terminal) return BasicString(1, static_cast<char>(byte));
+
+    // Read only the bytes of this one key, so typeahead behind it stays for
+    // the shell.
+    KeyDecoder decoder;
+    decoder.utf8 = LocaleIsUtf8();
+    BasicString key;
+    while (!KeyDecoderFeed(decoder, byte, key)) {
+        if (!InputWithin(KeyDecoderPatienceMilliseconds(decoder)) || !ReadByte(byte))
+            return KeyDecoderFlush(decoder);
+    }
+    return key;
+}
+
+void WaitForKey() {
+    while (PollKey().empty() && !state.ended) AwaitEvent(forever, state.descriptor);
+}
+
+void DiscardTypeahead() {
+    if (KeyboardIsTerminal()) tcflush(state.descriptor, TCIFLUSH);
+}

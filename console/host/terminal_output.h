@@ -1,0 +1,44 @@
+// What the user's terminal shows. Until the screen is first cleared, printed
+// text goes out as ordinary output at the shell's cursor. From then on, on a
+// terminal that speaks ECMA-48, its top-left 80x25 cells mirror the video
+// buffer: a copy of what the terminal was last sent is kept, only changed cells
+// are sent, and each update goes out in one write. Elsewhere (output not a
+// terminal, TERM unset or dumb) printed text stays plain lines.
+#pragma once
+#include <string_view>
+
+// What kind of terminal the output goes to.
+struct TerminalKind {
+    bool speaksEcma48 = false; // a terminal, and TERM is set and not dumb
+    int rows = 25;
+    int columns = 80;
+    bool utf8 = true;
+};
+
+// Where the bytes go: one call for each update.
+using TerminalSink = void (*)(std::string_view bytes);
+
+// The program's output is standard output, whose kind is found out when the
+// first output needs it. A test attaches a sink and a kind of its own; the
+// output then starts afresh, as at the start of a run.
+void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind);
+
+// At the first clear screen: mirrors from now on where the terminal speaks
+// ECMA-48, and clears it with the next update.
+void TerminalOutputBegin();
+bool TerminalIsMirroring();
+// Sends what changed in the video buffer and puts the terminal's cursor at the
+// console's. After a repaint request it forgets what the terminal shows, reads
+// its size again and paints it all.
+void TerminalUpdate();
+// From a signal handler (async-signal-safe): the next update paints anew.
+void TerminalRequestRepaint();
+void TerminalBell();
+// Plain output: the bytes as they are.
+void TerminalWritePlain(std::string_view bytes);
+// Plain output: a line break unless the last plain output ended a line.
+void TerminalStartPlainLine();
+// Leaves the terminal in its own colours and character set, cursor shown.
+void TerminalOutputEnd();
+// The same, from a signal handler: one write of constant bytes.
+void TerminalOutputEmergencyEnd();

@@ -1,0 +1,37 @@
+#include "tests/volgauge_runs.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+const char* const reportLeftoverInput =
+    "stty -icanon -echo min 0 time 3; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
+    "-tx1 | tr -d \" \\n\"; printf \">END\"; stty sane";
+
+ScratchDirectory::ScratchDirectory() {
+    char name[] = "/tmp/volgauge-test-XXXXXX";
+    if (mkdtemp(name)) path = name;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments,
+                          const std::string& after) {
+    char dir[] = "/tmp/volgauge-drive-XXXXXX";
+    if (!mkdtemp(dir)) return "false";
+    std::string inner = "mount -t tmpfs -o size=" + std::to_string(blocks * 4) + "k tmpfs " + dir +
+                        " && head -c " + std::to_string(usedBlocks * 4096) + " /dev/zero > " + dir +
+                        "/fill && cd " + dir + " && " + (after.empty() ? "exec " : "") +
+                        VOLGAUGE_BINARY + " " + arguments;
+    if (!after.empty()) inner += "; " + after;
+    return "unshare -m sh -c '" + inner + "'";
+}
