@@ -7,12 +7,11 @@
 
 void ErrorStop(RuntimeErrorCode code, const ErrorSite& site) {
     PrintOnNewLine(FormatRuntimeError(code, site));
-    if (ConsoleIsInteractive()) {
+    // The key wait needs a screen someone sees and a keyboard: the terminal is
+    // taken for the one key, and only a key pressed after the message counts.
+    if (TerminalSessionBegin()) {
         PrintLine("");
-        PrintText("Hit any key to return to system");
-        // The keyboard is taken for the one key; only a key pressed after the
-        // message counts.
-        TerminalSessionBegin();
+        PrintLine("Hit any key to return to system");
         DiscardTypeahead();
         WaitForKey();
     }

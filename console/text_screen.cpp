@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include "console/host/terminal_output.h"
+#include "console/host/terminal_session.h"
 #include "console/play_tone.h"
 
 namespace {
@@ -84,7 +85,7 @@ void Print(const BasicString& text, bool lineBreak) {
     }
     // Plain output: the text as it is, the bell as byte 7 once any tone has ended.
     if (text.find(static_cast<char>(bellCode)) != BasicString::npos) SpeakerWaitUntilSilent();
-    TerminalWritePlain(lineBreak ? text + "\n" : text);
+    TerminalPrintPlain(text, state.currentAttribute, lineBreak);
     // The screen still takes the text, so it stays the one truth.
     BasicString cells;
     for (char c : text)
@@ -113,7 +114,7 @@ void TextScreenReset() {
 void ClearScreen() {
     if (!state.cleared) {
         state.cleared = true;
-        TerminalOutputBegin();
+        if (ConsoleIsInteractive()) TerminalOutputBegin();
     }
     for (int row = 1; row <= screenRows; ++row) FillRow(row, state.currentAttribute);
     cursorRow = 1;

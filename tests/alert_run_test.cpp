@@ -168,19 +168,27 @@ TEST(AlertRun, TheSameDriveWithItsCapacityGivenIsMeasured) {
     Finish(advised);
 }
 
-TEST(AlertRun, RedirectedInputGivesTheKeyOrEndsTheProgram) {
+TEST(AlertRun, RedirectedInputIsNoKeyboardTheTerminalIs) {
     REQUIRE_MOUNTS();
+    // An exhausted standard input does not end the wait: the key comes from
+    // the terminal, and the empty line follows the prompt.
     PtyRun exhausted = StartInPty(OnDriveFilled(100, 88, "< /dev/null", "echo AFTER"));
+    ASSERT_TRUE(WaitForScreenText(exhausted, "Press a key...", 10));
+    EXPECT_FALSE(WaitForExit(exhausted, 0.3));
+    SendKeys(exhausted, "k");
     ASSERT_TRUE(WaitForExit(exhausted, 10));
     EXPECT_TRUE(WIFEXITED(exhausted.exitStatus) && WEXITSTATUS(exhausted.exitStatus) == 0);
     EXPECT_NE(ScreenRowText(exhausted, 13).find("Press a key..."), std::string::npos);
-    // Ended at the key wait: no empty line was printed, the cursor is below the prompt.
-    EXPECT_NE(ScreenRowText(exhausted, 14).find("AFTER"), std::string::npos);
+    EXPECT_NE(ScreenRowText(exhausted, 15).find("AFTER"), std::string::npos);
     Finish(exhausted);
 
-    PtyRun oneByte = StartInPty("printf x | " + OnDriveFilled(100, 88, "", "echo AFTER"));
+    // A byte of piped input is not a key: it stays for the program after.
+    PtyRun oneByte =
+        StartInPty("printf x | " + OnDriveFilled(100, 88, "", "od -An -c | tr -d \" \""));
+    ASSERT_TRUE(WaitForScreenText(oneByte, "Press a key...", 10));
+    SendKeys(oneByte, "k");
     ASSERT_TRUE(WaitForExit(oneByte, 10));
-    EXPECT_NE(ScreenRowText(oneByte, 15).find("AFTER"), std::string::npos);
+    EXPECT_EQ(ScreenRowText(oneByte, 15).substr(0, 2), "x ") << ScreenRowText(oneByte, 15);
     Finish(oneByte);
 }
 

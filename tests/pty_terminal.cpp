@@ -183,6 +183,41 @@ bool TerminalEchoes(PtyRun& run) {
     return (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
 }
 
+termios TerminalModes(PtyRun& run) {
+    termios modes{};
+    tcgetattr(run.master, &modes);
+    return modes;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void StopTerminalOutput(PtyRun& run, bool stopped) {
+    int slave = open(ptsname(run.master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return;
+    tcflow(slave, stopped ? TCOOFF : TCOON);
+    close(slave);
+}
+
+bool WaitForProgram(PtyRun& run, const std::string& program, double seconds) {
+    double end = Now() + seconds;
+    std::string link = "/proc/" + std::to_string(run.pid) + "/exe";
+    for (;;) {
+        char target[4096];
+        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0) {
+            std::string path(target, static_cast<size_t>(n));
+            if (path.size() >= program.size() &&
+                path.compare(path.size() - program.size(), program.size(), program) == 0)
+                return true;
+        }
+        if (Now() >= end) return false;
+        if (!Pump(run, 0.01)) return false;
+    }
+}
+
 void Finish(PtyRun& run) {
     if (run.pid > 0) {
         kill(run.pid, SIGKILL);

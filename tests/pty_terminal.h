@@ -3,6 +3,7 @@
 // user would: characters, colours, blink and the cursor.
 #pragma once
 #include <sys/types.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ ScreenCell CellAt(PtyRun& run, int row, int column);
 void CursorAt(PtyRun& run, int& row, int& column);
 // The mode the terminal's line discipline is in now (ECHO / ICANON set?).
 bool TerminalEchoes(PtyRun& run);
+// All of the terminal's modes now, and whether two sets are the same.
+termios TerminalModes(PtyRun& run);
+bool SameModes(const termios& a, const termios& b);
+// Stops (or restarts) the output of the program's side, as Ctrl-S would.
+void StopTerminalOutput(PtyRun& run, bool stopped);
+// Waits until the process runs `program` (its executable's path ends so).
+bool WaitForProgram(PtyRun& run, const std::string& program, double seconds);
 void Finish(PtyRun& run); // kills if needed, frees
 // Whether this process may mount file systems (root in a mount namespace).
 bool CanMountTmpfs();

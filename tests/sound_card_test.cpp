@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/pcm_analysis.h"
+#include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
 
 namespace {
@@ -21,8 +22,31 @@ struct PatternCase {
     int usedBlocks;
     std::vector<std::pair<int, int>> tones; // one pass: frequency, ticks
     int repetitions;
-    double keyAfter; // seconds: after the whole pattern
 };
+
+void PrintTo(const PatternCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Runs the alert on a drive in a terminal, with ALSA's default device as
+// `config` says and standard error to a file, and ends it with a key once the
+// last tone is over.
+void RunAlert(int usedBlocks, const std::string& config, const std::string& errors,
+              double* secondsToPrompt = nullptr) {
+    auto start = std::chrono::steady_clock::now();
+    PtyRun run = StartInPty(OnDriveFilled(100, usedBlocks, "2>" + errors), 25, 80,
+                            {"ALSA_CONFIG_PATH=" + config});
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    if (secondsToPrompt)
+        *secondsToPrompt =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The prompt comes as the last tone starts; it lasts at most 5 ticks.
+    ReadFor(run, 0.6);
+    EXPECT_FALSE(WaitForExit(run, 0.05)) << "the program waits for the key";
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 10));
+    Finish(run);
+}
 
 class SoundCardTest : public ::testing::TestWithParam<PatternCase> {};
 
@@ -41,10 +65,7 @@ TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
     const std::string& dir = scratch.path;
     std::string raw = std::string(dir) + "/out.raw";
     std::string config = AlsaConfig(dir, raw);
-    std::string command =
-        "(sleep " + std::to_string(c.keyAfter) + "; printf x) | ALSA_CONFIG_PATH=" + config + " " +
-        OnDriveFilled(100, c.usedBlocks) + " >" + dir + "/stdout 2>" + dir + "/stderr";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    RunAlert(c.usedBlocks, config, dir + "/stderr");
     std::string errors = FileText(dir + "/stderr");
     EXPECT_EQ(errors, "") << "nothing from ALSA on the screen";
 
@@ -63,9 +84,8 @@ TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, SoundCardTest,
-    ::testing::Values(PatternCase{"Warning", 91, {{700, 5}, {100, 7}}, 3, 3.0},
-                      PatternCase{
-                          "Attention", 97, {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}}, 7, 5.0}),
+    ::testing::Values(PatternCase{"Warning", 91, {{700, 5}, {100, 7}}, 3},
+                      PatternCase{"Attention", 97, {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}}, 7}),
     [](const ::testing::TestParamInfo<PatternCase>& p) { return p.param.name; });
 
 TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
@@ -74,14 +94,11 @@ TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
     ASSERT_FALSE(scratch.path.empty());
     const std::string& dir = scratch.path;
     std::string config = AlsaConfig(dir, "/dev/full"); // every write fails
-    std::string command = "(sleep 2.5; printf x) | ALSA_CONFIG_PATH=" + config + " " +
-                          OnDriveFilled(100, 91) + " >/dev/null 2>" + dir + "/stderr";
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(seconds, 2.4); // the key came after the pattern; the program waited for it
-    EXPECT_LT(seconds, 4.0);
+    double seconds = 0;
+    RunAlert(91, config, dir + "/stderr", &seconds);
+    // The prompt comes as the last tone starts: 29 of the pattern's 36 ticks.
+    EXPECT_GT(seconds, 29 * tick);
+    EXPECT_LT(seconds, 29 * tick + 1.5);
     std::string errors = FileText(dir + "/stderr");
     EXPECT_EQ(errors, "");
 }

@@ -1,7 +1,13 @@
 #include "console/host/terminal_output.h"
 
+#include <vterm.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "console/text_screen.h"
 #include "tests/test_support.h"
+#include "window/make_window.h"
 
 namespace {
 
@@ -116,14 +122,93 @@ TEST_F(TerminalOutputTest, ASmallTerminalGetsOnlyWhatFits) {
     EXPECT_NE(TakeTerminalOutput().find("\x1b[10;40H"), std::string::npos);
 }
 
-TEST_F(TerminalOutputTest, BlankRunsAreErasedNotWritten) {
+// A terminal without background-colour erase (GNU screen) erases in its own
+// colours: a coloured blank must be written, never erased or skipped.
+TEST_F(TerminalOutputTest, BlankRunsAreWrittenInTheirColours) {
     Mirror();
     SetColours(7, 1); // blue background
     ClearScreen();
     TerminalUpdate();
     std::string out = TakeTerminalOutput();
-    EXPECT_NE(out.find("\x1b[80X"), std::string::npos);
-    EXPECT_LT(out.size(), 25u * 16u) << "a clear screen costs a few bytes a row";
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[37;44m" + std::string(80, ' '), 0), 0u) << out;
+    for (char final : {'X', 'K', 'J', 'C'}) {
+        size_t at = out.find("\x1b[2J") + 4;
+        for (size_t i = out.find('\x1b', at); i != std::string::npos; i = out.find('\x1b', i + 1)) {
+            size_t end = out.find_first_of("ABCDHJKXm", i + 2);
+            EXPECT_NE(out[end], final) << "an erase or a skip at " << i;
+        }
+    }
+    size_t blanks = std::count(out.begin(), out.end(), ' ');
+    EXPECT_EQ(blanks, 2000u);
+    EXPECT_LT(out.size(), 2000u + 25u * 10u) << "a cursor position a row at most";
+}
+
+// The terminal a cell stream was replayed into, cell by cell.
+struct ReplayedCell {
+    uint32_t glyph;
+    int foreground, background;
+    bool blink;
+    bool operator==(const ReplayedCell&) const = default;
+};
+
+std::vector<ReplayedCell> Replay(const std::string& bytes, int& cursorRow, int& cursorColumn) {
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, bytes.data(), bytes.size());
+    std::vector<ReplayedCell> cells;
+    auto colour = [](const VTermColor& c, bool fg) {
+        if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+        return VTERM_COLOR_IS_INDEXED(&c) ? int(c.indexed.idx) : -2;
+    };
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) {
+            VTermScreenCell cell;
+            vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+            cells.push_back({cell.chars[0], colour(cell.fg, true), colour(cell.bg, false),
+                             cell.attrs.blink != 0});
+        }
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    cursorRow = cursor.row + 1;
+    cursorColumn = cursor.col + 1;
+    vterm_free(vt);
+    return cells;
+}
+
+// After a resize the terminal is painted anew from whatever pen it was left
+// with; every cell and the cursor must then look as they did before.
+TEST_F(TerminalOutputTest, ARepaintShowsExactlyWhatTheTerminalShowedBefore) {
+    Mirror();
+    SetColours(15, 0);
+    ClearScreen();
+    int16_t top = 9, left = 19, bottom = 14, right = 60, style = 1, foreground = 140,
+            background = 0, explode = 1, shadow = 0;
+    BasicString title = "ATTENTION!";
+    MakeWindow(top, left, bottom, right, style, foreground, background, explode, shadow, title);
+    PlaceCursor(11, 23);
+    PrintLine("95% of it in use. System performance");
+    PlaceCursor(14, 32);
+    PrintLine("Press a key...");
+    std::string painted = TakeTerminalOutput();
+    TerminalRequestRepaint();
+    TerminalUpdate();
+    std::string repainted = TakeTerminalOutput();
+    ASSERT_NE(repainted.find("\x1b[2J"), std::string::npos) << "painted anew";
+
+    int rowBefore, columnBefore, rowAfter, columnAfter;
+    std::vector<ReplayedCell> before = Replay(painted, rowBefore, columnBefore);
+    std::vector<ReplayedCell> after = Replay(painted + repainted, rowAfter, columnAfter);
+    for (size_t i = 0; i < before.size(); ++i)
+        ASSERT_EQ(after[i], before[i]) << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+    EXPECT_EQ(rowAfter, rowBefore);
+    EXPECT_EQ(columnAfter, columnBefore);
+    // No blank blinks: blinking blanks show as blocks on some terminals.
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i].glyph == ' ' || after[i].glyph == 0) {
+            ASSERT_FALSE(after[i].blink) << i;
+        }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 
 #include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
@@ -16,16 +18,41 @@ bool ExitedZero(const PtyRun& run) {
     return WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0;
 }
 
-TEST(ReportLine, IsOnePlainLineAtTheShellsCursor) {
+TEST(ReportLine, IsOneLineInBrightWhiteOnBlackAtTheShellsCursor) {
     REQUIRE_MOUNTS();
     PtyRun run = StartInPty("echo BEFORE; " + OnDriveFilled(100, 45, "", "echo AFTER"));
+    termios before = TerminalModes(run);
     ASSERT_TRUE(WaitForExit(run, 10));
     EXPECT_TRUE(ExitedZero(run));
     EXPECT_EQ(ScreenRowText(run, 1).substr(0, 6), "BEFORE");
     EXPECT_EQ(ScreenRowText(run, 2).substr(0, 28), "This disk drive is 45% full.");
     EXPECT_EQ(ScreenRowText(run, 3).substr(0, 5), "AFTER");
-    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no escape sequence at all";
+    for (int column : {1, 19, 28}) {
+        EXPECT_EQ(CellAt(run, 2, column).foreground, 15) << column;
+        EXPECT_EQ(CellAt(run, 2, column).background, 0) << column;
+    }
+    // Back in the terminal's own colours before the line break: nothing else
+    // on the terminal is touched.
+    EXPECT_EQ(CellAt(run, 2, 29).background, -1);
+    EXPECT_EQ(CellAt(run, 3, 1).foreground, -1);
+    EXPECT_NE(run.output.find("\x1b[97;40mThis disk drive is 45% full.\x1b[0m\r\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(SameModes(TerminalModes(run), before)) << "the report path never goes raw";
     Finish(run);
+}
+
+TEST(ReportLine, IsPlainTextWithoutEscapesForADumbTerminalOrAFile) {
+    REQUIRE_MOUNTS();
+    PtyRun dumb = StartInPty(OnDriveFilled(100, 45), 25, 80, {"TERM=dumb"});
+    ASSERT_TRUE(WaitForExit(dumb, 10));
+    EXPECT_NE(dumb.output.find("This disk drive is 45% full.\r\n"), std::string::npos);
+    EXPECT_EQ(dumb.output.find('\x1b'), std::string::npos) << "no escape sequence at all";
+    Finish(dumb);
+    PtyRun piped = StartInPty(OnDriveFilled(100, 45, "| od -c"));
+    ASSERT_TRUE(WaitForExit(piped, 10));
+    EXPECT_EQ(piped.output.find("033"), std::string::npos) << piped.output;
+    Finish(piped);
 }
 
 TEST(ReportLine, AnEmptyDriveAndAGivenCapacityLargerThanTheDrive) {
@@ -43,18 +70,28 @@ TEST(ReportLine, AnEmptyDriveAndAGivenCapacityLargerThanTheDrive) {
 }
 
 TEST(ErrorReport, ShowsTheMessageAndWaitsForAFreshKey) {
-    // /proc has no blocks: 0 / 0.
-    PtyRun run = StartInPty(std::string("cd /proc && ") + VOLGAUGE_BINARY + "; echo AFTER");
+    // /proc has no blocks: 0 / 0. A key typed before the program starts is
+    // typeahead, not the answer to the message.
+    PtyRun run = StartInPty(std::string("sleep 0.3; cd /proc && ") + VOLGAUGE_BINARY +
+                            "; echo AFTER; " + reportLeftoverInput);
+    SendKeys(run, "k");
     ASSERT_TRUE(WaitForScreenText(run, "Hit any key to return to system", 10)) << run.output;
-    EXPECT_EQ(ScreenRowText(run, 1).substr(0, 58),
-              "Overflow in line 0 of module VOLGAUGE at address 0000:0030");
+    // The typed key was echoed before the program started, at the shell's
+    // cursor, where the message then begins.
+    EXPECT_EQ(ScreenRowText(run, 1).substr(0, 59),
+              "kOverflow in line 0 of module VOLGAUGE at address 0000:0030");
     EXPECT_EQ(ScreenRowText(run, 2).substr(0, 5), "     ");
     EXPECT_EQ(ScreenRowText(run, 3).substr(0, 31), "Hit any key to return to system");
-    EXPECT_FALSE(WaitForExit(run, 0.3)) << "it waits for a key";
-    SendKeys(run, "k");
+    int row, column;
+    CursorAt(run, row, column);
+    EXPECT_EQ(row, 4) << "the message ends with a line break";
+    EXPECT_EQ(column, 1);
+    EXPECT_FALSE(WaitForExit(run, 0.5)) << "typeahead does not end the wait";
+    SendKeys(run, "j");
+    ASSERT_TRUE(WaitForScreenText(run, ">END", 10));
+    EXPECT_NE(ScreenRowText(run, 4).find("AFTER"), std::string::npos) << ScreenRowText(run, 4);
+    EXPECT_NE(ScreenRowText(run, 5).find("LEFT<>END"), std::string::npos) << ScreenRowText(run, 5);
     ASSERT_TRUE(WaitForExit(run, 5));
-    EXPECT_TRUE(ExitedZero(run));
-    EXPECT_TRUE(TerminalEchoes(run));
     Finish(run);
 }
 
@@ -141,55 +178,233 @@ TEST(Resize, RepaintsTheScreen) {
     Finish(run);
 }
 
+// The row below the last one with anything on it: where the shell goes on.
+int RowBelowDrawing(PtyRun& run) {
+    int last = 0;
+    for (int row = 1; row <= run.rows; ++row)
+        if (ScreenRowText(run, row).find_first_not_of(' ') != std::string::npos) last = row;
+    return last + 1;
+}
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 struct SignalCase {
     const char* name;
     int signal;
-    double delay; // seconds after the box starts: animation, tones, key wait
+    const char* phase; // the screen text that shows the run has reached its phase
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
+// Every signal whose default ends the process gives the terminal back first:
+// its modes as they were, the terminal's own colours and character set, the
+// cursor shown and below the box; then the process ends by that signal.
 TEST_P(SignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
     REQUIRE_MOUNTS();
     const SignalCase& c = GetParam();
-    PtyRun run = StartInPty("exec " + OnDriveFilled(100, 97));
-    ASSERT_TRUE(WaitForScreenText(run, "┌", 5));
-    if (c.delay > 0) ReadFor(run, c.delay);
+    PtyRun run =
+        StartInPty("exec " + OnDriveFilled(100, 97), 25, 80, {"LANG=C", "LC_ALL=", "LC_CTYPE="});
+    termios before = TerminalModes(run);
+    ASSERT_TRUE(WaitForScreenText(run, c.phase, 10));
     EXPECT_FALSE(TerminalEchoes(run)) << "raw mode while the alert runs";
     kill(run.pid, c.signal);
+    double sent = Seconds();
     ASSERT_TRUE(WaitForExit(run, 5));
+    EXPECT_LT(Seconds() - sent, 1.0);
     EXPECT_TRUE(WIFSIGNALED(run.exitStatus));
     EXPECT_EQ(WTERMSIG(run.exitStatus), c.signal);
-    EXPECT_TRUE(TerminalEchoes(run));
-    std::string tail = run.output.substr(run.output.size() > 16 ? run.output.size() - 16 : 0);
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    std::string tail = run.output.substr(run.output.size() > 24 ? run.output.size() - 24 : 0);
     EXPECT_NE(tail.find("\x1b[0m\x1b(B\x1b[?25h"), std::string::npos) << "colours reset";
+    int row, column;
+    CursorAt(run, row, column);
+    EXPECT_EQ(row, RowBelowDrawing(run)) << "the shell's next output goes below the box";
+    EXPECT_EQ(column, 1);
     Finish(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
-                         ::testing::Values(SignalCase{"int_animation", SIGINT, 0},
-                                           SignalCase{"term_tones", SIGTERM, 1.0},
-                                           SignalCase{"hup_key_wait", SIGHUP, 4.5},
-                                           SignalCase{"quit_tones", SIGQUIT, 2.0}),
-                         [](const ::testing::TestParamInfo<SignalCase>& p) {
-                             return p.param.name;
-                         });
+constexpr const char* animation = "─"; // the frame has begun to grow
+constexpr const char* tones = "be done now to free some disk space.";
+constexpr const char* keyWait = "Press a key...";
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalTest,
+    ::testing::Values(
+        SignalCase{"int_animation", SIGINT, animation}, SignalCase{"term_tones", SIGTERM, tones},
+        SignalCase{"hup_key_wait", SIGHUP, keyWait}, SignalCase{"quit_tones", SIGQUIT, tones},
+        SignalCase{"usr1_key_wait", SIGUSR1, keyWait}, SignalCase{"usr2_tones", SIGUSR2, tones},
+        SignalCase{"alrm_key_wait", SIGALRM, keyWait},
+        SignalCase{"vtalrm_key_wait", SIGVTALRM, keyWait},
+        SignalCase{"prof_key_wait", SIGPROF, keyWait},
+        SignalCase{"xcpu_key_wait", SIGXCPU, keyWait},
+        SignalCase{"xfsz_key_wait", SIGXFSZ, keyWait},
+        SignalCase{"segv_key_wait", SIGSEGV, keyWait}, SignalCase{"bus_tones", SIGBUS, tones},
+        SignalCase{"fpe_key_wait", SIGFPE, keyWait}, SignalCase{"ill_key_wait", SIGILL, keyWait},
+        SignalCase{"abrt_animation", SIGABRT, animation},
+        SignalCase{"trap_key_wait", SIGTRAP, keyWait}, SignalCase{"sys_key_wait", SIGSYS, keyWait}),
+    [](const ::testing::TestParamInfo<SignalCase>& p) { return p.param.name; });
+
+// A launcher that runs the program in a process group of its own, in the
+// terminal's foreground, while the shell that started it waits in another
+// group of the same session: as a job-control shell runs a command, so Ctrl-Z
+// can stop it. It writes the program's pid to `pidFile`.
+std::string ForegroundJobLauncher(const std::string& dir, const std::string& pidFile) {
+    std::string script = dir + "/job.pl";
+    std::ofstream(script) << "use POSIX;\n"
+                             "$SIG{TTOU} = 'IGNORE';\n"
+                             "setpgid(0, 0);\n"
+                             "open(my $t, '+<', '/dev/tty') or die;\n"
+                             "tcsetpgrp(fileno($t), getpgrp()) or die;\n"
+                             "$SIG{TTOU} = 'DEFAULT';\n"
+                             "open(my $p, '>', '"
+                          << pidFile
+                          << "') or die;\n"
+                             "print $p $$;\n"
+                             "close $p;\n"
+                             "exec @ARGV;\n";
+    return "perl " + script + " ";
+}
+
+pid_t ReadPid(const std::string& path, PtyRun& run) {
+    for (int i = 0; i < 500; ++i) {
+        std::string text = FileText(path);
+        if (!text.empty()) return static_cast<pid_t>(std::stol(text));
+        ReadFor(run, 0.01);
+    }
+    return -1;
+}
+
+bool ProcessStopped(pid_t pid) {
+    std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
+}
 
 TEST(Signals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    std::string pidFile = scratch.path + "/pid";
+    PtyRun run = StartInPty(
+        OnDriveFilled(100, 88, "", "echo rc=$?", ForegroundJobLauncher(scratch.path, pidFile)));
+    termios before = TerminalModes(run);
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    pid_t program = ReadPid(pidFile, run);
+    ASSERT_GT(program, 0);
+    kill(program, SIGTSTP);
+    for (int i = 0; i < 200 && !ProcessStopped(program); ++i) ReadFor(run, 0.01);
+    ASSERT_TRUE(ProcessStopped(program)) << "stopped";
+    EXPECT_TRUE(SameModes(TerminalModes(run), before)) << "restored while stopped";
+    size_t painted = run.output.size();
+    kill(program, SIGCONT);
+    for (int i = 0; i < 200 && TerminalEchoes(run); ++i) ReadFor(run, 0.01);
+    EXPECT_FALSE(TerminalEchoes(run)) << "raw again";
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
+    ReadFor(run, 0.1);
+    EXPECT_NE(run.output.substr(painted).find("\x1b[2J"), std::string::npos) << "repainted";
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForScreenText(run, "rc=0", 5)) << run.output;
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    Finish(run);
+}
+
+TEST(Signals, WhereTheStopCannotHappenTheTerminalIsKept) {
+    REQUIRE_MOUNTS();
+    // Started with exec, the program's process group is orphaned: the kernel
+    // discards a stop, and no continue would come.
     PtyRun run = StartInPty("exec " + OnDriveFilled(100, 88));
+    termios before = TerminalModes(run);
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
     kill(run.pid, SIGTSTP);
     ReadFor(run, 0.3);
-    EXPECT_TRUE(TerminalEchoes(run)) << "restored while stopped";
-    size_t before = run.output.size();
-    kill(run.pid, SIGCONT);
-    ReadFor(run, 0.3);
-    EXPECT_FALSE(TerminalEchoes(run)) << "raw again";
-    EXPECT_NE(run.output.substr(before).find("\x1b[2J"), std::string::npos) << "repainted";
+    EXPECT_FALSE(ProcessStopped(run.pid));
+    EXPECT_FALSE(TerminalEchoes(run)) << "still raw: the key wait goes on";
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForExit(run, 5));
-    EXPECT_TRUE(WIFEXITED(run.exitStatus));
+    EXPECT_TRUE(ExitedZero(run));
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    Finish(run);
+}
+
+TEST(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
+    REQUIRE_MOUNTS();
+    // As under nohup, or for SIGINT and SIGQUIT in a script's background job.
+    PtyRun run = StartInPty("trap '' HUP INT QUIT; exec " + OnDriveFilled(100, 88));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT}) kill(run.pid, signal);
+    EXPECT_FALSE(WaitForExit(run, 0.3));
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 5));
+    EXPECT_TRUE(ExitedZero(run));
+    Finish(run);
+}
+
+// A terminal that stops taking output (Ctrl-S upstream, a terminal program
+// that stops reading) cannot hold a signal up: the program still ends within
+// a second, with its modes put back.
+struct StalledCase {
+    const char* name;
+    const char* phase; // where output stops: before anything is drawn, or at the key wait
+};
+
+void PrintTo(const StalledCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StalledTerminalTest : public ::testing::TestWithParam<StalledCase> {};
+
+TEST_P(StalledTerminalTest, ASignalStillEndsTheProgramWithinASecond) {
+    REQUIRE_MOUNTS();
+    const StalledCase& c = GetParam();
+    PtyRun run = StartInPty("sleep 0.2; exec " + OnDriveFilled(100, 88));
+    termios before = TerminalModes(run);
+    if (c.phase) {
+        ASSERT_TRUE(WaitForScreenText(run, c.phase, 10));
+    }
+    StopTerminalOutput(run, true);
+    ASSERT_TRUE(WaitForProgram(run, "/volgauge", 5));
+    ReadFor(run, 0.5); // it has reached its first write, or its key wait
+    kill(run.pid, SIGTERM);
+    double sent = Seconds();
+    bool ended = WaitForExit(run, 3);
+    double took = Seconds() - sent;
+    StopTerminalOutput(run, false);
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, 1.0);
+    EXPECT_TRUE(WIFSIGNALED(run.exitStatus));
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    Finish(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalled, StalledTerminalTest,
+                         ::testing::Values(StalledCase{"before_the_alert", nullptr},
+                                           StalledCase{"at_the_key_wait", "Press a key..."}),
+                         [](const ::testing::TestParamInfo<StalledCase>& p) {
+                             return p.param.name;
+                         });
+
+TEST(StalledTerminal, ANonBlockingTerminalStillGetsTheWholeAlert) {
+    REQUIRE_MOUNTS();
+    // An earlier program left the terminal's description non-blocking; the
+    // terminal then pauses, so writes meet EAGAIN.
+    PtyRun run = StartInPty(
+        "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK)'; "
+        "sleep 0.2; " +
+        OnDriveFilled(100, 88, "", "echo rc=$?"));
+    StopTerminalOutput(run, true);
+    ReadFor(run, 0.8);
+    StopTerminalOutput(run, false);
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    EXPECT_EQ(CellAt(run, 8, 18).text, "┌");
+    EXPECT_EQ(CellsText(run, 12, 23, 35), "A good time to archive some things.");
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForScreenText(run, "rc=0", 5)) << run.output;
     Finish(run);
 }
 
@@ -201,13 +416,25 @@ struct Redirection {
     const char* name;
     const char* before; // shell words before the program
     const char* after;  // redirections after it
-    bool needsKey;      // the key wait reads the terminal
+    bool waitsForKey;   // the screen is a terminal with a keyboard: the alert waits
 };
+
+void PrintTo(const Redirection& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RedirectionTest : public ::testing::TestWithParam<Redirection> {};
 
-// Odd standard input and output: the program still ends with 0 and leaves the
-// terminal as it was.
+bool ScreenShows(PtyRun& run, const std::string& text) {
+    for (int row = 1; row <= run.rows; ++row)
+        if (ScreenRowText(run, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Odd standard input and output. The keyboard is the terminal whatever
+// standard input is; where output is not the terminal nobody would see the
+// prompt, so nothing waits and the terminal's modes are never touched. The
+// program ends with 0 and leaves the terminal as it was.
 TEST_P(RedirectionTest, EndsWithZeroAndGivesTheTerminalBack) {
     REQUIRE_MOUNTS();
     const Redirection& c = GetParam();
@@ -221,20 +448,20 @@ TEST_P(RedirectionTest, EndsWithZeroAndGivesTheTerminalBack) {
     };
     PtyRun run =
         StartInPty(withOut(c.before) + OnDriveFilled(100, 88, withOut(c.after), "echo rc=$?"));
-    if (c.needsKey) {
-        ReadFor(run, 0.6);
+    termios before = TerminalModes(run);
+    if (c.waitsForKey) {
+        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+        EXPECT_FALSE(TerminalEchoes(run));
+        EXPECT_FALSE(WaitForExit(run, 0.2)) << "it waits for the terminal's key";
         SendKeys(run, "\x1b[B");
     }
     ASSERT_TRUE(WaitForExit(run, 10)) << run.output;
-    EXPECT_TRUE(TerminalEchoes(run));
-    bool sawZero = false;
-    for (int row = 1; row <= 25; ++row)
-        sawZero = sawZero || ScreenRowText(run, row).find("rc=0") != std::string::npos;
-    EXPECT_TRUE(sawZero) << run.output;
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    EXPECT_TRUE(ScreenShows(run, "rc=0")) << run.output;
     std::string written = FileText(out);
     if (std::string(c.after).find(">OUT") != std::string::npos) {
         EXPECT_NE(written.find("\aThis drive is getting full!\n"), std::string::npos) << written;
-        EXPECT_NE(written.find("Press a key...\n"), std::string::npos);
+        EXPECT_NE(written.find("Press a key...\n\n"), std::string::npos) << written;
         EXPECT_EQ(written.find('\x1b'), std::string::npos) << "plain lines only";
     }
     Finish(run);
@@ -242,13 +469,54 @@ TEST_P(RedirectionTest, EndsWithZeroAndGivesTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Redirections, RedirectionTest,
-    ::testing::Values(Redirection{"stdout_file", "", ">OUT", true},
-                      Redirection{"stdout_pipe_closed_early", "", "| true", true},
-                      Redirection{"stdout_closed", "", ">&-", true},
-                      Redirection{"stdin_file", "printf k >OUT; ", "<OUT", false},
-                      Redirection{"stdin_null", "", "</dev/null", false},
-                      Redirection{"stdin_closed", "", "<&-", false},
+    ::testing::Values(Redirection{"stdout_file", "", ">OUT", false},
+                      Redirection{"stdout_pipe_closed_early", "", "| true", false},
+                      Redirection{"stdout_closed", "", ">&-", false},
+                      Redirection{"stdout_full", "", ">/dev/full", false},
+                      Redirection{"stdin_file", "printf k >OUT; ", "<OUT", true},
+                      Redirection{"stdin_null", "", "</dev/null", true},
+                      Redirection{"stdin_closed", "", "<&-", true},
                       Redirection{"both_redirected", "", "</dev/null >OUT", false}),
     [](const ::testing::TestParamInfo<Redirection>& p) { return p.param.name; });
+
+TEST(CallersInput, IsNeverRead) {
+    REQUIRE_MOUNTS();
+    // As from ~/.profile in `printf 'hello\n' | bash -l -c cat`: the next
+    // program gets all of its input.
+    PtyRun run = StartInPty("printf 'hello\\n' | " + OnDriveFilled(100, 88, "", "cat"));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 10));
+    EXPECT_NE(ScreenRowText(run, 15).find("hello"), std::string::npos) << ScreenRowText(run, 15);
+    Finish(run);
+}
+
+TEST(CallersInput, WithoutATerminalTheAlertGoesOnAtOnce) {
+    REQUIRE_MOUNTS();
+    // No controlling terminal (cron, a service): plain lines, no wait, modes untouched.
+    ScratchDirectory scratch;
+    std::string out = scratch.path + "/out";
+    PtyRun run = StartInPty(
+        "setsid " + OnDriveFilled(100, 91, "</dev/null >" + out + " 2>&1", "echo rc=$? >>" + out));
+    termios before = TerminalModes(run);
+    ASSERT_TRUE(WaitForExit(run, 10));
+    std::string written = FileText(out);
+    EXPECT_NE(written.find("Press a key...\n\nrc=0\n"), std::string::npos) << written;
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    Finish(run);
+}
+
+TEST(CallersInput, APagerGetsTheTerminalAsItWas) {
+    REQUIRE_MOUNTS();
+    // less saves the modes it finds and puts them back when it quits.
+    PtyRun run = StartInPty(OnDriveFilled(100, 88, "| less -X", "echo rc=$?"));
+    termios before = TerminalModes(run);
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    SendKeys(run, "q");
+    ASSERT_TRUE(WaitForScreenText(run, "rc=0", 10)) << run.output;
+    ASSERT_TRUE(WaitForExit(run, 5));
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    Finish(run);
+}
 
 } // namespace

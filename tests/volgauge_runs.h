@@ -8,9 +8,10 @@
 // `blocks` 4 KiB blocks with `usedBlocks` of them filled, in a private mount
 // namespace (root only), then runs `after` in the same shell. Without `after`
 // the program replaces the shell, so the process started is the program itself
-// (start the command with "exec " to keep the pid).
+// (start the command with "exec " to keep the pid). A `launcher` (a command
+// without single quotes) runs the program in its place.
 std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments = "",
-                          const std::string& after = "");
+                          const std::string& after = "", const std::string& launcher = "");
 // A directory of the test's own under /tmp, removed with everything in it
 // when the test is done.
 struct ScratchDirectory {

@@ -12,18 +12,11 @@
 namespace {
 
 struct KeyboardState {
-    int descriptor = STDIN_FILENO;
+    int descriptor = -1; // none until one is attached
     bool terminal = false;
-    bool known = false; // standard input's kind is found out on first use
     bool ended = false;
 };
 KeyboardState state;
-
-void KnowKeyboard() {
-    if (state.known) return;
-    state.known = true;
-    state.terminal = isatty(state.descriptor);
-}
 
 // One byte of input; false when there is none to be had (ended or closed).
 bool ReadByte(uint8_t& byte) {
@@ -46,7 +39,6 @@ void KeyboardAttach(int descriptor, bool isTerminal) {
     state = KeyboardState{};
     state.descriptor = descriptor;
     state.terminal = isTerminal;
-    state.known = true;
 }
 
 int KeyboardDescriptor() {
@@ -54,7 +46,6 @@ int KeyboardDescriptor() {
 }
 
 bool KeyboardIsTerminal() {
-    KnowKeyboard();
     return state.terminal;
 }
 
@@ -63,8 +54,7 @@ bool KeyboardEnded() {
 }
 
 BasicString PollKey() {
-    KnowKeyboard();
-    if (state.ended || !AwaitEvent(ClockNow(), state.descriptor)) return "";
+    if (state.descriptor < 0 || state.ended || !AwaitEvent(ClockNow(), state.descriptor)) return "";
     uint8_t byte;
     if (!ReadByte(byte)) return "";
     if (!state.terminal) return BasicString(1, static_cast<char>(byte));
@@ -82,6 +72,7 @@ BasicString PollKey() {
 }
 
 void WaitForKey() {
+    if (state.descriptor < 0) return;
     while (PollKey().empty() && !state.ended) AwaitEvent(forever, state.descriptor);
 }
 

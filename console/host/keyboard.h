@@ -1,10 +1,10 @@
-// The keyboard: keys from a terminal in raw mode, or bytes of a redirected input.
+// The keyboard: keys from a terminal in raw mode.
 #pragma once
 #include "console/core/basic_string.h"
 
-// Where keys come from: standard input unless attached elsewhere. On a
-// terminal a key's bytes are decoded into the PC's key; other input gives one
-// byte a key. A test attaches a descriptor of its own.
+// Where keys come from: nowhere until the terminal session attaches the
+// terminal (a test attaches a descriptor of its own). On a terminal a key's
+// bytes are decoded into the PC's key; other input gives one byte a key.
 void KeyboardAttach(int descriptor, bool isTerminal);
 int KeyboardDescriptor();
 bool KeyboardIsTerminal();
@@ -14,7 +14,7 @@ bool KeyboardIsTerminal();
 // Nothing is echoed.
 BasicString PollKey();
 // Waits until a key arrives and takes it (keeping tones and the screen going),
-// without spinning; returns at once when the keyboard has ended.
+// without spinning; returns at once when there is no keyboard or it has ended.
 void WaitForKey();
 // True once the keyboard has ended: no key can come any more.
 bool KeyboardEnded();

@@ -5,6 +5,7 @@
 
 #include "console/host/pc_speaker.h"
 #include "console/host/sound_card.h"
+#include "console/host/standard_descriptors.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void CutAt(Nanoseconds now) {
 
 void PrepareSpeaker() {
     if (state.device != SoundDevice::Unchosen) return;
+    OpenClosedStandardDescriptors();
     if (PcSpeakerOpen())
         state.device = SoundDevice::PcSpeaker;
     else if (SoundCardOpen())

@@ -1,6 +1,9 @@
 #include "console/host/terminal_output.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,13 +19,12 @@
 namespace {
 
 // What a cell of the terminal shows, as a key that compares equal when the
-// two look the same: a blank shows only its background.
+// two look the same: a blank shows its colours but never blinks.
 using CellLook = int32_t;
 constexpr CellLook lookDefaultBlank = -1; // cleared in the terminal's own colours
-constexpr CellLook lookUnknown = -2;
 
 CellLook LookOf(uint8_t code, uint8_t attribute) {
-    if (Cp437IsBlank(code)) return (' ' << 8) | (attribute & 0x70);
+    if (Cp437IsBlank(code)) return (' ' << 8) | (attribute & 0x7F);
     return (code << 8) | attribute;
 }
 
@@ -32,6 +34,10 @@ struct Pen {
     int background = -1;
     int blink = -1;
 };
+
+// Pen values: a colour, or one of these.
+constexpr int penUnknown = -1;
+constexpr int penDefault = -2; // the terminal's own colour, after SGR 0
 
 enum class CharacterSet { Unknown, Ascii, DecGraphics };
 
@@ -43,7 +49,6 @@ struct TerminalCopy {
     TerminalKind kind;
     bool mirroring = false;
     bool clearPending = false;
-    bool usedDecGraphics = false;
     bool broken = false; // writes failed: the terminal is gone
     bool plainLineOpen = false;
     CellLook shown[screenRows * screenColumns];
@@ -51,33 +56,47 @@ struct TerminalCopy {
     CharacterSet characterSet = CharacterSet::Unknown;
     int cursorRow = 0; // 0: unknown
     int cursorColumn = 0;
+    // For signal handlers: a descriptor of the terminal's own that never blocks.
+    int emergencyDescriptor = -1;
 };
 
 TerminalCopy terminal;
 volatile sig_atomic_t repaintRequested = 0;
+// The row a signal handler leaves the cursor on.
+volatile sig_atomic_t emergencyRow = 1;
 
 // The PC's colour order (blue first) to ANSI's (red first).
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr char emergencyEnd[] = "\x1b[0m\x1b(B\x1b[?25h";
+// CAN ends any sequence a write was cut off in; then the terminal's own
+// colours, character set and a visible cursor.
+constexpr char resetBytes[] = "\x1b[0m\x1b(B\x1b[?25h";
+constexpr char emergencyStart[] = "\x18\x1b[0m\x1b(B\x1b[?25h\x1b[";
 
-// No handler may write its own bytes into the middle of an escape sequence:
-// asynchronous signals wait while a write is under way.
+// How long a signal handler offers its bytes to a terminal that takes none.
+constexpr long emergencyBudgetMilliseconds = 300;
+
+// A terminal left non-blocking by an earlier program answers EAGAIN when it
+// is full: that means wait until it is writable, not that it is gone. Signals
+// stay deliverable throughout, so one that ends the program is never held up.
 void WriteToStandardOutput(std::string_view bytes) {
     if (terminal.broken) return;
-    sigset_t all, old;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old);
     while (!bytes.empty()) {
         ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            terminal.broken = true;
-            break;
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
         }
-        bytes.remove_prefix(static_cast<size_t>(n));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&writable, 1, -1) >= 0 && !(writable.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                continue;
+            if (errno == EINTR) continue;
+        }
+        terminal.broken = true;
+        return;
     }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void WriteAll(std::string_view bytes) {
@@ -113,11 +132,11 @@ void MoveCursor(std::string& out, int row, int column) {
     terminal.cursorColumn = column;
 }
 
-// Pen values: a colour, or one of these.
-constexpr int penUnknown = -1;
-constexpr int penDefault = -2; // the terminal's own colour, after SGR 0
-constexpr int penKeep = -3;    // the caller does not care (a blank's foreground)
+int ForegroundParameter(int colour) {
+    return colour < 8 ? 30 + ansiColour[colour] : 90 + ansiColour[colour - 8];
+}
 
+// Sets the pen, sending only what differs from the pen the terminal has.
 void SetPen(std::string& out, int foreground, int background, int blink) {
     Pen& pen = terminal.pen;
     std::string params;
@@ -129,15 +148,15 @@ void SetPen(std::string& out, int foreground, int background, int blink) {
         params = "0";
         pen = Pen{penDefault, penDefault, 0};
     }
-    if (foreground != penKeep && foreground != pen.foreground) {
-        add(foreground < 8 ? 30 + ansiColour[foreground] : 90 + ansiColour[foreground - 8]);
+    if (foreground != pen.foreground) {
+        add(ForegroundParameter(foreground));
         pen.foreground = foreground;
     }
     if (background != pen.background) {
         add(40 + ansiColour[background]);
         pen.background = background;
     }
-    if (blink != penKeep && blink != pen.blink) {
+    if (blink != pen.blink) {
         add(blink ? 5 : 25);
         pen.blink = blink;
     }
@@ -148,7 +167,6 @@ void SetCharacterSet(std::string& out, CharacterSet wanted) {
     if (terminal.characterSet == wanted) return;
     out += wanted == CharacterSet::DecGraphics ? "\x1b(0" : "\x1b(B";
     terminal.characterSet = wanted;
-    if (wanted == CharacterSet::DecGraphics) terminal.usedDecGraphics = true;
 }
 
 void AppendGlyph(std::string& out, uint8_t code) {
@@ -166,41 +184,23 @@ void AppendGlyph(std::string& out, uint8_t code) {
     }
 }
 
-// Runs of blanks at least this long are erased (ECH) rather than written.
-constexpr int eraseRunMinimum = 5;
-
+// Each changed cell is written with its own pen: a blank in its colours,
+// never blinking (a blinking blank shows as a block on some terminals).
 void ComposeRow(std::string& out, int row, int visibleColumns) {
     const uint8_t* cells = &videoBuffer[(row - 1) * screenColumns * 2];
     CellLook* shown = &terminal.shown[(row - 1) * screenColumns];
-    int column = 1;
-    while (column <= visibleColumns) {
+    for (int column = 1; column <= visibleColumns; ++column) {
         uint8_t code = cells[(column - 1) * 2];
         uint8_t attribute = cells[(column - 1) * 2 + 1];
         CellLook look = LookOf(code, attribute);
-        if (look == shown[column - 1]) {
-            ++column;
-            continue;
-        }
-        int background = (attribute >> 4) & 7;
+        if (look == shown[column - 1]) continue;
+        MoveCursor(out, row, column);
+        int foreground = attribute & 15, background = (attribute >> 4) & 7;
         if (Cp437IsBlank(code)) {
-            int run = 1;
-            while (column + run <= visibleColumns &&
-                   LookOf(cells[(column + run - 1) * 2], cells[(column + run - 1) * 2 + 1]) == look)
-                ++run;
-            if (run >= eraseRunMinimum) {
-                MoveCursor(out, row, column);
-                SetPen(out, penKeep, background, penKeep);
-                AppendCsi(out, run, 'X');
-                for (int i = 0; i < run; ++i) shown[column - 1 + i] = look;
-                column += run;
-                continue;
-            }
-            MoveCursor(out, row, column);
-            SetPen(out, penKeep, background, penKeep);
+            SetPen(out, foreground, background, 0);
             out += ' '; // a blank in either character set
         } else {
-            MoveCursor(out, row, column);
-            SetPen(out, attribute & 15, background, attribute >> 7);
+            SetPen(out, foreground, background, attribute >> 7);
             AppendGlyph(out, code);
         }
         shown[column - 1] = look;
@@ -209,8 +209,21 @@ void ComposeRow(std::string& out, int row, int visibleColumns) {
             terminal.cursorRow = 0;
         else
             ++terminal.cursorColumn;
-        ++column;
     }
+}
+
+// Where a signal leaves the cursor: column 1 of the row below the last one
+// the program has drawn on, as the normal end does.
+void NoteEmergencyRow(int visibleRows) {
+    int row = screenRows;
+    auto blankRow = [](int r) {
+        for (int column = 0; column < screenColumns; ++column)
+            if (!Cp437IsBlank(videoBuffer[((r - 1) * screenColumns + column) * 2])) return false;
+        return true;
+    };
+    while (row > 0 && blankRow(row)) --row;
+    int below = row + 1;
+    emergencyRow = below < visibleRows ? below : visibleRows;
 }
 
 // Standard output's size; what it was where that cannot be read.
@@ -236,6 +249,15 @@ void KnowKind() {
     ReadTerminalSize();
 }
 
+// The terminal opened anew, so it can be made non-blocking without touching
+// the description the shell shares.
+void OpenEmergencyDescriptor() {
+    if (terminal.emergencyDescriptor >= 0) return;
+    const char* name = ttyname(STDOUT_FILENO);
+    if (name)
+        terminal.emergencyDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 void ForgetTerminal() {
     for (CellLook& look : terminal.shown) look = lookDefaultBlank;
     terminal.pen = Pen{};
@@ -244,30 +266,8 @@ void ForgetTerminal() {
     terminal.clearPending = true;
 }
 
-} // namespace
-
-void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
-    terminal = TerminalCopy{};
-    terminal.sink = sink;
-    terminal.kind = kind;
-    terminal.kindKnown = true;
-    repaintRequested = 0;
-}
-
-void TerminalOutputBegin() {
-    KnowKind();
-    if (!terminal.kind.speaksEcma48) return;
-    terminal.mirroring = true;
-    ForgetTerminal();
-}
-
-bool TerminalIsMirroring() {
-    return terminal.mirroring;
-}
-
-static std::string ComposeUpdate() {
+std::string ComposeUpdate() {
     std::string out;
-    if (!terminal.mirroring) return out;
     if (terminal.clearPending) {
         // Clear in the terminal's own colours; the mirror then paints its cells.
         out += "\x1b[0m\x1b[H\x1b[2J";
@@ -283,7 +283,56 @@ static std::string ComposeUpdate() {
     int row = video.cursorRow < visibleRows ? video.cursorRow : visibleRows;
     int column = video.cursorColumn < visibleColumns ? video.cursorColumn : visibleColumns;
     MoveCursor(out, row, column);
+    NoteEmergencyRow(visibleRows);
     return out;
+}
+
+long MonotonicMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
+}
+
+// Async-signal-safe: writes what the terminal takes until the budget is spent.
+void WriteBounded(int fd, const char* bytes, size_t length, long budgetMilliseconds) {
+    long deadline = MonotonicMilliseconds() + budgetMilliseconds;
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        long left = deadline - MonotonicMilliseconds();
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
+        pollfd writable{fd, POLLOUT, 0};
+        poll(&writable, 1, static_cast<int>(left));
+    }
+}
+
+} // namespace
+
+void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
+    if (terminal.emergencyDescriptor >= 0) close(terminal.emergencyDescriptor);
+    terminal = TerminalCopy{};
+    terminal.sink = sink;
+    terminal.kind = kind;
+    terminal.kindKnown = true;
+    repaintRequested = 0;
+    emergencyRow = 1;
+}
+
+void TerminalOutputBegin() {
+    KnowKind();
+    if (!terminal.kind.speaksEcma48) return;
+    terminal.mirroring = true;
+    OpenEmergencyDescriptor();
+    ForgetTerminal();
+}
+
+bool TerminalIsMirroring() {
+    return terminal.mirroring;
 }
 
 void TerminalRequestRepaint() {
@@ -305,27 +354,47 @@ void TerminalBell() {
     WriteAll("\a");
 }
 
-void TerminalWritePlain(std::string_view bytes) {
-    if (bytes.empty()) return;
+void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
     KnowKind();
-    terminal.plainLineOpen = bytes.back() != '\n';
-    WriteAll(bytes);
+    std::string out;
+    if (!text.empty() && terminal.kind.speaksEcma48) {
+        out = "\x1b[" + std::to_string(ForegroundParameter(attribute & 15)) + ";" +
+              std::to_string(40 + ansiColour[(attribute >> 4) & 7]) +
+              (attribute & 0x80 ? ";5m" : "m");
+        out += text;
+        out += "\x1b[0m";
+    } else {
+        out = text;
+    }
+    if (lineBreak) out += '\n';
+    if (out.empty()) return;
+    terminal.plainLineOpen = out.back() != '\n';
+    WriteAll(out);
 }
 
 void TerminalStartPlainLine() {
-    if (terminal.plainLineOpen) TerminalWritePlain("\n");
+    if (terminal.plainLineOpen) TerminalPrintPlain("", 0, true);
 }
 
 void TerminalOutputEnd() {
     if (!terminal.mirroring) return;
     TerminalUpdate();
-    WriteAll(emergencyEnd);
+    WriteAll(resetBytes);
     terminal.pen = Pen{};
     terminal.characterSet = CharacterSet::Ascii;
 }
 
 void TerminalOutputEmergencyEnd() {
-    if (!terminal.mirroring || terminal.broken) return;
-    ssize_t ignored = write(STDOUT_FILENO, emergencyEnd, sizeof emergencyEnd - 1);
-    (void)ignored;
+    if (!terminal.mirroring || terminal.emergencyDescriptor < 0) return;
+    char bytes[sizeof emergencyStart + 8];
+    size_t length = sizeof emergencyStart - 1;
+    std::memcpy(bytes, emergencyStart, length);
+    int row = emergencyRow;
+    char digits[8];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + row % 10);
+    while ((row /= 10) > 0 && count < 7);
+    while (count > 0) bytes[length++] = digits[--count];
+    bytes[length++] = 'H';
+    WriteBounded(terminal.emergencyDescriptor, bytes, length, emergencyBudgetMilliseconds);
 }

@@ -1,10 +1,15 @@
 // What the user's terminal shows. Until the screen is first cleared, printed
-// text goes out as ordinary output at the shell's cursor. From then on, on a
-// terminal that speaks ECMA-48, its top-left 80x25 cells mirror the video
-// buffer: a copy of what the terminal was last sent is kept, only changed cells
-// are sent, and each update goes out in one write. Elsewhere (output not a
-// terminal, TERM unset or dumb) printed text stays plain lines.
+// text goes out as ordinary output at the shell's cursor. From then on, on an
+// interactive terminal that speaks ECMA-48, its top-left 80x25 cells mirror
+// the video buffer: a copy of what the terminal was last sent is kept, only
+// changed cells are sent, and each update goes out in one write. Elsewhere
+// (output not a terminal, TERM unset or dumb) printed text stays plain lines.
+//
+// Nothing relies on the terminal erasing in the current background colour:
+// every cell the program colours is written, so a terminal without
+// background-colour erase (GNU screen) shows the same cells.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 // What kind of terminal the output goes to.
@@ -23,8 +28,8 @@ using TerminalSink = void (*)(std::string_view bytes);
 // output then starts afresh, as at the start of a run.
 void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind);
 
-// At the first clear screen: mirrors from now on where the terminal speaks
-// ECMA-48, and clears it with the next update.
+// At the first clear screen of an interactive console: mirrors from now on
+// where the terminal speaks ECMA-48, and clears it with the next update.
 void TerminalOutputBegin();
 bool TerminalIsMirroring();
 // Sends what changed in the video buffer and puts the terminal's cursor at the
@@ -34,11 +39,15 @@ void TerminalUpdate();
 // From a signal handler (async-signal-safe): the next update paints anew.
 void TerminalRequestRepaint();
 void TerminalBell();
-// Plain output: the bytes as they are.
-void TerminalWritePlain(std::string_view bytes);
+// Plain output: the text in the colours of `attribute` where the terminal
+// speaks ECMA-48 (then back to the terminal's own colours), else as it is;
+// then a line break if asked.
+void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak);
 // Plain output: a line break unless the last plain output ended a line.
 void TerminalStartPlainLine();
 // Leaves the terminal in its own colours and character set, cursor shown.
 void TerminalOutputEnd();
-// The same, from a signal handler: one write of constant bytes.
+// The same from a signal handler (async-signal-safe), with the cursor put at
+// column 1 of the row below what the program drew. The bytes are offered for a
+// bounded time only, so a terminal that does not read cannot hold a signal up.
 void TerminalOutputEmergencyEnd();

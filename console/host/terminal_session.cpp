@@ -11,37 +11,63 @@
 #include "console/host/event_wait.h"
 #include "console/host/keyboard.h"
 #include "console/host/speaker.h"
+#include "console/host/standard_descriptors.h"
 #include "console/host/terminal_output.h"
 
 namespace {
 
 struct SessionState {
-    bool active = false;
-    bool rawKeyboard = false;
+    bool decided = false;
+    bool interactive = false;
+    bool raw = false; // the keyboard's modes are the program's
     int keyboard = -1;
     termios originalModes;
     termios rawModes;
 };
 SessionState state;
 
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Signals whose default ends the process: the terminal is given back first.
+// The second group are crashes, which still dump core where that is allowed.
+constexpr int endingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV,
+                                 SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
+constexpr int otherHandledSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
-// Everything a handler does to give the terminal back: one write of constant
-// bytes, the saved modes, the speaker silenced. All async-signal-safe.
+void AddHandledSignals(sigset_t& set) {
+    for (int s : endingSignals) sigaddset(&set, s);
+    for (int s : otherHandledSignals) sigaddset(&set, s);
+}
+
+// Everything a handler does to give the terminal back, all async-signal-safe:
+// the modes first, then the speaker, then the reset bytes, offered for a
+// bounded time, so a stalled terminal cannot hold the program.
 void GiveTerminalBack() {
+    if (state.raw) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
     SpeakerEmergencyStop();
     TerminalOutputEmergencyEnd();
-    if (state.rawKeyboard) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
+}
+
+void TakeTerminalAgain() {
+    if (state.raw) tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
+    TerminalRequestRepaint();
+    EventWaitWake();
 }
 
 void InstallHandler(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    for (int s : handledSignals) sigaddset(&action.sa_mask, s);
+    AddHandledSignals(action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
+}
+
+// A signal the caller set to be ignored (nohup, a script's background job)
+// stays ignored.
+void HandleUnlessIgnored(int signal, void (*handler)(int)) {
+    struct sigaction found {};
+    if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
+    InstallHandler(signal, handler);
 }
 
 // Takes the signal's default action (ending or stopping the process) from
@@ -64,20 +90,26 @@ void OnEndingSignal(int signal) {
     RaiseWithDefaultAction(signal);
 }
 
+bool ContinuePending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 void OnStop(int) {
     int saved = errno;
     GiveTerminalBack();
     RaiseWithDefaultAction(SIGTSTP);
-    // Continued: the SIGCONT handler has taken the terminal again.
+    // Stopped and continued, SIGCONT waits behind this handler and takes the
+    // terminal again. Where the stop could not happen (the kernel discards it
+    // in an orphaned process group) nothing will continue us: keep the terminal.
+    if (!ContinuePending()) TakeTerminalAgain();
     InstallHandler(SIGTSTP, OnStop);
     errno = saved;
 }
 
 void OnContinue(int) {
     int saved = errno;
-    if (state.rawKeyboard) tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
-    TerminalRequestRepaint();
-    EventWaitWake();
+    TakeTerminalAgain();
     errno = saved;
 }
 
@@ -88,68 +120,80 @@ void OnResize(int) {
     errno = saved;
 }
 
-// A closed standard descriptor would be taken by the next file opened (the
-// wake pipe, the sound device). It reads as an ended input, writes go nowhere.
-void OpenClosedStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-            if (opened >= 0 && opened != fd) {
-                dup2(opened, fd);
-                close(opened);
-            }
-        }
+// The keyboard: the controlling terminal, else standard input where it is a
+// terminal; only while the program is in the terminal's foreground. -1: none.
+int OpenKeyboard() {
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && isatty(STDIN_FILENO)) fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+void TakeRawMode() {
+    state.raw = tcgetattr(state.keyboard, &state.originalModes) == 0;
+    if (!state.raw) return;
+    termios& raw = state.rawModes;
+    raw = state.originalModes;
+    // Input: no break signal, CR stays CR, no parity check or stripping,
+    // and Ctrl-S / Ctrl-Q are keys rather than flow control.
+    raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
+    // Eight-bit characters.
+    raw.c_cflag |= CS8;
+    // No echo, a byte at a time, no Ctrl-V, and Ctrl-C / Ctrl-Z are keys.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+    // Reads happen only after poll says a byte is there.
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // Output processing stays as the shell had it. TCSANOW, not TCSAFLUSH:
+    // keys typed before now are kept for the key wait.
+    tcsetattr(state.keyboard, TCSANOW, &raw);
 }
 
 } // namespace
 
-void TerminalSessionBegin() {
-    if (state.active) return;
-    state.active = true;
+bool TerminalSessionBegin() {
+    if (state.decided) return state.interactive;
+    state.decided = true;
     OpenClosedStandardDescriptors();
+    if (!isatty(STDOUT_FILENO)) return false;
+    state.keyboard = OpenKeyboard();
+    if (state.keyboard < 0) return false;
+    state.interactive = true;
+
     // Waits end on time: the retrace pacing sleeps for tens of microseconds and
     // tone boundaries are due to the millisecond.
     prctl(PR_SET_TIMERSLACK, 1UL);
     EventWaitBegin();
-
-    state.keyboard = KeyboardDescriptor();
-    state.rawKeyboard =
-        KeyboardIsTerminal() && tcgetattr(state.keyboard, &state.originalModes) == 0;
-    if (state.rawKeyboard) {
-        termios& raw = state.rawModes;
-        raw = state.originalModes;
-        // Input: no break signal, CR stays CR, no parity check or stripping,
-        // and Ctrl-S / Ctrl-Q are keys rather than flow control.
-        raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
-        // Eight-bit characters.
-        raw.c_cflag |= CS8;
-        // No echo, a byte at a time, no Ctrl-V, and Ctrl-C / Ctrl-Z are keys.
-        raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
-        // Reads happen only after poll says a byte is there.
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        // Output processing stays as the shell had it. TCSANOW, not TCSAFLUSH:
-        // keys typed before now are kept for the key wait.
-        tcsetattr(state.keyboard, TCSANOW, &raw);
-    }
-    for (int s : endingSignals) InstallHandler(s, OnEndingSignal);
-    InstallHandler(SIGTSTP, OnStop);
-    InstallHandler(SIGCONT, OnContinue);
-    InstallHandler(SIGWINCH, OnResize);
+    KeyboardAttach(state.keyboard, true);
+    // The handlers are in place before the modes change, so no way out can
+    // leave them changed.
+    for (int s : endingSignals) HandleUnlessIgnored(s, OnEndingSignal);
+    HandleUnlessIgnored(SIGTSTP, OnStop);
+    HandleUnlessIgnored(SIGCONT, OnContinue);
+    HandleUnlessIgnored(SIGWINCH, OnResize);
+    sigset_t block, old;
+    sigemptyset(&block);
+    AddHandledSignals(block);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    TakeRawMode();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return true;
 }
 
 void TerminalSessionEnd() {
-    if (!state.active) return;
+    if (!state.raw) return;
     sigset_t block, old;
     sigemptyset(&block);
-    for (int s : handledSignals) sigaddset(&block, s);
+    AddHandledSignals(block);
     sigprocmask(SIG_BLOCK, &block, &old);
-    if (state.rawKeyboard) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
-    state.rawKeyboard = false;
-    state.active = false;
+    tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
+    state.raw = false;
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool ConsoleIsInteractive() {
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    return state.interactive;
 }
