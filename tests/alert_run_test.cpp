@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstring>
+#include <ostream>
+
 #include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
 
@@ -28,8 +31,8 @@ TEST_P(AlertRunTest, ShowsTheBoxTextPromptAndEndsOnAKey) {
     PtyRun run = StartInPty(OnDriveFilled(100, c.usedBlocks, "", reportLeftoverInput));
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
 
-    EXPECT_EQ(ScreenRowText(run, c.titleRow).substr(0, 200).find(c.title) != std::string::npos,
-              true);
+    EXPECT_EQ(CellsText(run, c.titleRow, c.titleColumn, static_cast<int>(strlen(c.title))),
+              c.title);
     for (const auto& [row, text] : c.lines) {
         std::string got;
         for (int column = 23; column < 23 + static_cast<int>(text.size()); ++column)
@@ -82,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AlertRunTest,
                                                      91,
                                                      "[WARNING!]",
                                                      8,
-                                                     34,
+                                                     35,
                                                      {{10, "This drive is almost full!"},
                                                       {11, "Currently there is more than"},
                                                       {12, "90% of it in use."}},
@@ -114,7 +117,6 @@ TEST(AlertRun, TheNoticeBellRingsAndTheWarningBoxKeepsItsFirstRowEmpty) {
     PtyRun warning = StartInPty(OnDriveFilled(100, 91));
     ASSERT_TRUE(WaitForScreenText(warning, "Press a key...", 10));
     EXPECT_EQ(warning.output.find('\a'), std::string::npos);
-    EXPECT_EQ(ScreenRowText(warning, 9).substr(0, 0), "");
     for (int column = 19; column <= 60; ++column)
         EXPECT_EQ(CellAt(warning, 9, column).text, " ") << column;
     Finish(warning);
@@ -131,6 +133,48 @@ TEST(AlertRun, AKeyTypedDuringTheAnimationEndsTheWaitAtOnce) {
     EXPECT_EQ(ScreenRowText(run, 13).find('q'), std::string::npos) << "the key is not echoed";
     Finish(run);
 }
+
+// Each key ends the wait at once and nothing of it reaches the shell; what is
+// typed after it does.
+struct TypedKey {
+    const char* name;
+    std::string bytes;
+    const char* language;
+    const char* leftover; // what the shell then reads, as hex
+};
+
+void PrintTo(const TypedKey& k, std::ostream* out) {
+    *out << k.name;
+}
+
+class TypedKeyTest : public ::testing::TestWithParam<TypedKey> {};
+
+TEST_P(TypedKeyTest, EndsTheWaitAndLeavesOnlyWhatFollows) {
+    REQUIRE_MOUNTS();
+    const TypedKey& k = GetParam();
+    PtyRun run = StartInPty(OnDriveFilled(100, 88, "", reportLeftoverInput), 25, 80,
+                            {std::string("LANG=") + k.language});
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    SendKeys(run, k.bytes);
+    ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;
+    EXPECT_NE(ScreenRowText(run, 15).find(std::string("LEFT<") + k.leftover + ">END"),
+              std::string::npos)
+        << ScreenRowText(run, 15);
+    Finish(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedKeyTest,
+    ::testing::Values(TypedKey{"rxvt_shift_f12_then_y", "\x1b[24$y", "C.UTF-8", "79"},
+                      TypedKey{"rxvt_ctrl_insert_then_y", "\x1b[2^y", "C.UTF-8", "79"},
+                      TypedKey{"rxvt_ctrl_up_then_y", "\x1bOay", "C.UTF-8", "79"},
+                      TypedKey{"xterm_modify_other_keys", "\x1b[27;5;97~y", "C.UTF-8", "79"},
+                      TypedKey{"csi_u", "\x1b[99;5uy", "C.UTF-8", "79"},
+                      TypedKey{"junk_csi_40_bytes", "\x1b[" + std::string(37, '1') + "m",
+                               "C.UTF-8", ""},
+                      // é in a Latin-1 terminal is one key at once; the y stays.
+                      TypedKey{"latin1_e_acute_then_y", "\xe9y", "C", "79"}),
+    [](const ::testing::TestParamInfo<TypedKey>& p) { return p.param.name; });
 
 TEST(AlertRun, TheErrorScreenDoesNotWait) {
     REQUIRE_MOUNTS();
