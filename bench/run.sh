@@ -7,7 +7,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ -z "${VOLGAUGE_BENCH_NAMESPACE:-}" ]]; then
     "$here/scripts/setup.sh" --bench
-    cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    # The program as the Debian package builds it: Release, with Debian's hardening flags.
+    cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=ON \
+        -DVOLGAUGE_DEBIAN_HARDENING=ON >/dev/null
     cmake --build "$here/build-bench" --target volgauge volgauge_bench >/dev/null
     exec env VOLGAUGE_BENCH_NAMESPACE=1 unshare -m "$0" "$@"
 fi
@@ -15,6 +17,8 @@ fi
 bin="$here/build-bench/volgauge"
 tool="$here/build-bench/bench/volgauge_bench"
 work=$(mktemp -d /tmp/volgauge-bench-XXXXXX)
+# The drives are mounts of this namespace only; what is left of them goes too.
+trap 'umount "$work"/* 2>/dev/null; rm -rf "$work"' EXIT
 # drive NAME USED: a 100-block tmpfs with USED blocks filled.
 drive() {
     mkdir -p "$work/$1"
@@ -55,8 +59,9 @@ for level in warning attention; do
 pcm.!default { type file; slave.pcm "nullout"; file "$work/$level.raw"; format "raw" }
 pcm.nullout { type null }
 CONF
+    # The key comes after the whole pattern, as a user at the terminal would press it.
     wait=3; [[ $level == attention ]] && wait=5
-    (cd "$work/$level" && (sleep $wait; printf x) | ALSA_CONFIG_PATH="$work/asound.conf" "$bin" >/dev/null)
+    "$tool" alert "cd '$work/$level' && ALSA_CONFIG_PATH='$work/asound.conf' exec '$bin'" $wait
     "$tool" tones "$work/$level.raw" $level
 done
 

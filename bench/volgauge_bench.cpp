@@ -100,14 +100,38 @@ void OnUpdate(std::string_view out) {
 
 const TerminalKind xterm = {true, 25, 80, true};
 
+// The least that paints a final screen from a cleared terminal, counting only
+// glyphs and cursor positions. Without background-colour erase every cell
+// whose colours are not the terminal's own must be written, so all 2,000 are,
+// a row at a time. With it, one erase in black paints the blanks and only the
+// glyphs remain, one cursor position for each run of them.
+size_t LeastPaint(bool backgroundColourErase) {
+    size_t least = backgroundColourErase ? std::strlen("\x1b[40m\x1b[2J") : 0;
+    for (int row = 1; row <= 25; ++row) {
+        bool inRun = false;
+        for (int column = 1; column <= 80; ++column) {
+            uint8_t code = videoBuffer[((row - 1) * 80 + column - 1) * 2];
+            bool written = !backgroundColourErase || !Cp437IsBlank(code);
+            if (written && !inRun)
+                least += 3 + std::to_string(row).size() + std::to_string(column).size();
+            if (written) least += Cp437Utf8(code).size();
+            inRun = written;
+        }
+    }
+    return least;
+}
+
 int Bytes() {
     // Keys waiting, so each key wait ends at once.
     int keys[2];
     if (pipe(keys) != 0) return 1;
     for (int i = 0; i < 4; ++i) (void)!write(keys[1], "x", 1);
     pcSpeakerPath = "/dev/null"; // tones go nowhere, on time
-    std::printf("%-11s %9s %9s %6s %12s %6s   %s\n", "screen", "run bytes", "one paint", "ratio",
-                "+ frames", "ratio", "frames: mean / worst against their changed cells");
+    std::printf("Each whole run against the least that shows its final screen and every\n"
+                "earlier frame of the growing box, on a terminal without and with\n"
+                "background-colour erase (BCE); the program's output is the same for both.\n");
+    std::printf("%-11s %9s %12s %6s %12s %6s   %s\n", "screen", "run bytes", "least no BCE",
+                "ratio", "least BCE", "ratio", "frames: mean / worst against their changed cells");
     for (UsageLevel level :
          {UsageLevel::Notice, UsageLevel::Warning, UsageLevel::Attention, UsageLevel::TooBig}) {
         ClockUseManual(1'000'000'000);
@@ -118,6 +142,7 @@ int Bytes() {
         SetColours(15, 0);
         runOutput.clear();
         TerminalOutputAttach(OnUpdate, xterm);
+        TerminalOutputBegin();
         // The clear comes first; ShowAlert's own clear then changes nothing.
         ClearScreen();
         std::memcpy(frameStart, videoBuffer, sizeof frameStart);
@@ -126,21 +151,12 @@ int Bytes() {
         watchingFrames = true;
         ShowAlert(level);
         watchingFrames = false;
-        std::string wholeRun = runOutput;
-
-        runOutput.clear();
-        TerminalOutputAttach(OnUpdate, xterm);
-        TerminalOutputBegin();
-        TerminalUpdate();
-        size_t onePaint = runOutput.size();
-        runOutput = wholeRun;
-        // The second reference: one paint of the final screen plus the least
-        // that shows each frame of the growing box before it.
-        size_t withFrames = onePaint + earlierFramesLeast;
-        std::printf("%-11s %9zu %9zu %6.2f %12zu %6.2f   %zu frames: %.2f / %.2f\n",
-                    LevelName(level), runOutput.size(), onePaint,
-                    double(runOutput.size()) / double(onePaint), withFrames,
-                    double(runOutput.size()) / double(withFrames), framesSeen,
+        size_t run = runOutput.size();
+        size_t withoutErase = LeastPaint(false) + earlierFramesLeast;
+        size_t withErase = LeastPaint(true) + earlierFramesLeast;
+        std::printf("%-11s %9zu %12zu %6.2f %12zu %6.2f   %zu frames: %.2f / %.2f\n",
+                    LevelName(level), run, withoutErase, double(run) / double(withoutErase),
+                    withErase, double(run) / double(withErase), framesSeen,
                     sumFrameRatio / double(framesSeen ? framesSeen : 1), worstFrame);
     }
     return 0;
@@ -233,6 +249,25 @@ int KeyWait(const char* command) {
     return 0;
 }
 
+// Runs a command in a pseudo-terminal, as a user at a terminal would, and
+// presses a key after `seconds`.
+int Alert(const char* command, double seconds) {
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::thread drain(Drain, master);
+    drain.detach();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    (void)!write(master, "x", 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int Tones(const char* raw, const char* levelName) {
     UsageLevel level =
         std::strcmp(levelName, "warning") == 0 ? UsageLevel::Warning : UsageLevel::Attention;
@@ -265,9 +300,11 @@ int main(int argc, char** argv) {
     if (mode == "bytes") return Bytes();
     if (mode == "growth") return Growth();
     if (mode == "keywait" && argc > 2) return KeyWait(argv[2]);
+    if (mode == "alert" && argc > 3) return Alert(argv[2], std::atof(argv[3]));
     if (mode == "tones" && argc > 3) return Tones(argv[2], argv[3]);
     std::fprintf(
         stderr,
-        "usage: volgauge_bench bytes | growth | keywait COMMAND | tones RAW warning|attention\n");
+        "usage: volgauge_bench bytes | growth | keywait COMMAND | alert COMMAND SECONDS | tones "
+        "RAW warning|attention\n");
     return 2;
 }

@@ -6,8 +6,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
+"$here/scripts/setup.sh" --tests
 cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOLGAUGE_FUZZ=ON \
-    -DVOLGAUGE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DVOLGAUGE_TESTS=OFF -DVOLGAUGE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build-fuzz" --target text_to_number_fuzz key_decoder_fuzz
 status=0
 for target in text_to_number key_decoder; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds build/volgauge, and runs it on the current directory's drive.
+# Sets up, builds build-run/volgauge, and runs it on the current directory's
+# drive; arguments go to the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=OFF >/dev/null
-cmake --build "$here/build" --target volgauge
-exec "$here/build/volgauge" "$@"
+cmake -S "$here" -B "$here/build-run" -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=OFF >/dev/null
+cmake --build "$here/build-run" --parallel "$(nproc)" --target volgauge >/dev/null
+exec "$here/build-run/volgauge" "$@"

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian packages), as root through
-# apt-get; otherwise prints the exact apt-get line and stops.
+# Installs the Debian packages a task needs, as root through apt-get; otherwise
+# prints the exact apt-get line to run and stops.
+#   setup.sh            building and running the program: a compiler and CMake
+#   setup.sh --tests    also the test suite, the fuzz targets and the package
+#   setup.sh --bench    also the benchmarks
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev
-          libasound2-dev clang libclang-rt-dev util-linux mount)
-if [[ "${1:-}" == "--bench" ]]; then packages+=(hyperfine time coreutils); fi
+packages=(g++ make cmake)
+tests=(ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2 clang
+       libclang-rt-dev util-linux mount perl screen tmux less file dpkg-dev lintian mandoc)
+case "${1:-}" in
+--tests) packages+=("${tests[@]}") ;;
+--bench) packages+=("${tests[@]}" hyperfine time coreutils) ;;
+"") ;;
+*) echo "usage: $0 [--tests | --bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,4 +30,4 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-$line
+$line >/dev/null

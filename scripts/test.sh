@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs the whole test suite: the normal build with warnings
 # as errors, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target for a bounded time.
+# each fuzz target for a bounded time, and the Debian package through lintian.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" --tests
 jobs=$(nproc)
 
-cmake -S "$here" -B "$here/build" -G Ninja -DVOLGAUGE_WERROR=ON >/dev/null
-cmake --build "$here/build" -j "$jobs"
-ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+# The tests that are skipped say why; this tells how many, and the reasons.
+report_skips() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [[ -f "$log" ]] || return 0
+    local count
+    count=$(grep -c '^\[  SKIPPED \]' "$log" || true)
+    if [[ "$count" -gt 0 ]]; then
+        echo "$count tests skipped in $(basename "$1"):"
+        grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c
+    fi
+}
 
-cmake -S "$here" -B "$here/build-sanitize" -G Ninja -DVOLGAUGE_WERROR=ON -DVOLGAUGE_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$here/build-sanitize" -j "$jobs"
+run_suite() {
+    local dir="$1"
+    shift
+    cmake -S "$here" -B "$dir" -G Ninja -DVOLGAUGE_TESTS=ON -DVOLGAUGE_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    local status=0
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+    report_skips "$dir"
+    return $status
+}
+
+run_suite "$here/build-test"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$here/build-sanitize" --output-on-failure -j "$jobs"
-
-if [[ -f "$here/fuzz/CMakeLists.txt" ]]; then
-    "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
-fi
+    run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+"$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
+"$here/scripts/package.sh"

@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedKey{"rxvt_ctrl_up_then_y", "\x1bOay", "C.UTF-8", "79"},
                       TypedKey{"xterm_modify_other_keys", "\x1b[27;5;97~y", "C.UTF-8", "79"},
                       TypedKey{"csi_u", "\x1b[99;5uy", "C.UTF-8", "79"},
-                      TypedKey{"junk_csi_40_bytes", "\x1b[" + std::string(37, '1') + "m",
-                               "C.UTF-8", ""},
+                      TypedKey{"junk_csi_40_bytes", "\x1b[" + std::string(37, '1') + "m", "C.UTF-8",
+                               ""},
                       // é in a Latin-1 terminal is one key at once; the y stays.
                       TypedKey{"latin1_e_acute_then_y", "\xe9y", "C", "79"}),
     [](const ::testing::TestParamInfo<TypedKey>& p) { return p.param.name; });

@@ -141,9 +141,9 @@ TEST_P(RealTerminalTest, AResizedTerminalIsPaintedAsBefore) {
 // the wait at once and leaves nothing of itself for the shell.
 TEST_P(RealTerminalTest, ModifiedKeysLeaveNothingForTheShell) {
     REQUIRE_MOUNTS();
-    const char* keys[] = {"\x1b[24$", "\x1b[2^", "\x1b[11@", "\x1bOa", "\x1b[a",
-                          "\x1b[27;5;97~", "\x1b[99;5u",
-                          "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m"};
+    const char* keys[] = {
+        "\x1b[24$", "\x1b[2^",       "\x1b[11@",   "\x1bOa",
+        "\x1b[a",   "\x1b[27;5;97~", "\x1b[99;5u", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m"};
     for (const char* key : keys) {
         PtyRun run = Start(88);
         ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 15)) << run.output;

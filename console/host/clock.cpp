@@ -1,5 +1,7 @@
 #include "console/host/clock.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -19,7 +21,24 @@ timespec Duration(Nanoseconds wait) {
     return {static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
 }
 
+// Waits end on time: the retrace pacing sleeps for tens of microseconds and
+// tone boundaries are due to the millisecond, which the default timer slack
+// of 50 µs would blur. Set once, at the first wait.
+struct ClockState {
+    const TimeSource* source = &realTime;
+    bool slackTightened = false;
+};
+ClockState state;
+
+void TightenTimerSlack() {
+    if (state.slackTightened) return;
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    state.slackTightened = true;
+}
+
 int RealWaitUntil(pollfd* descriptors, int count, Nanoseconds deadline) {
+    TightenTimerSlack();
+    nfds_t polled = count > 0 ? static_cast<nfds_t>(count) : 0;
     for (;;) {
         Nanoseconds now = RealNow();
         timespec timeout = Duration(deadline > now ? deadline - now : 0);
@@ -28,17 +47,11 @@ int RealWaitUntil(pollfd* descriptors, int count, Nanoseconds deadline) {
             if (deadline - now <= spinMargin) continue;
             timeout = Duration(deadline - now - spinMargin);
         }
-        int ready = ppoll(descriptors, static_cast<nfds_t>(count),
-                          deadline == forever ? nullptr : &timeout, nullptr);
+        int ready = ppoll(descriptors, polled, deadline == forever ? nullptr : &timeout, nullptr);
         if (ready < 0) return errno == EINTR ? -1 : 0;
         if (count > 0) return ready;
     }
 }
-
-struct ClockState {
-    const TimeSource* source = &realTime;
-};
-ClockState state;
 
 } // namespace
 

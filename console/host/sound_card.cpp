@@ -1,31 +1,33 @@
 #include "console/host/sound_card.h"
 
-#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
+
+#include "console/host/alsa_calls.h"
 
 namespace {
 
 // ALSA is opened at run time, so the one-line report never loads it.
 struct AlsaLibrary {
     void* handle = nullptr;
-    decltype(&snd_pcm_open) open;
-    decltype(&snd_pcm_set_params) setParams;
-    decltype(&snd_pcm_writei) writei;
-    decltype(&snd_pcm_avail_update) availUpdate;
-    decltype(&snd_pcm_recover) recover;
-    decltype(&snd_pcm_prepare) prepare;
-    decltype(&snd_pcm_drop) drop;
-    decltype(&snd_pcm_close) close;
-    decltype(&snd_lib_error_set_handler) setErrorHandler;
+    alsa::Open open;
+    alsa::SetParams setParams;
+    alsa::WriteInterleaved writei;
+    alsa::AvailableUpdate availUpdate;
+    alsa::Recover recover;
+    alsa::Prepare prepare;
+    alsa::Drop drop;
+    alsa::Close close;
+    alsa::SetErrorHandler setErrorHandler;
 };
 
-AlsaLibrary alsa;
+AlsaLibrary library;
 
 constexpr unsigned sampleRate = 48000;
 constexpr unsigned bufferMicroseconds = 100'000;
@@ -44,7 +46,7 @@ struct CardTone {
     Nanoseconds end;
 };
 
-snd_pcm_t* pcm = nullptr;
+alsa::Pcm* pcm = nullptr;
 int savedStandardError = -1;
 bool streaming = false;
 Nanoseconds streamStart = 0; // the time of sample 0
@@ -53,23 +55,24 @@ double phase = 0; // in cycles, carried across tones
 std::vector<CardTone> tones;
 
 template <typename F> bool Load(F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(alsa.handle, name));
+    function = reinterpret_cast<F>(dlsym(library.handle, name));
     return function != nullptr;
 }
 
 bool LoadAlsa() {
-    if (alsa.handle) return true;
-    alsa.handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!alsa.handle) return false;
-    bool ok = Load(alsa.open, "snd_pcm_open") && Load(alsa.setParams, "snd_pcm_set_params") &&
-              Load(alsa.writei, "snd_pcm_writei") &&
-              Load(alsa.availUpdate, "snd_pcm_avail_update") &&
-              Load(alsa.recover, "snd_pcm_recover") && Load(alsa.prepare, "snd_pcm_prepare") &&
-              Load(alsa.drop, "snd_pcm_drop") && Load(alsa.close, "snd_pcm_close") &&
-              Load(alsa.setErrorHandler, "snd_lib_error_set_handler");
+    if (library.handle) return true;
+    library.handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library.handle) return false;
+    bool ok = Load(library.open, "snd_pcm_open") && Load(library.setParams, "snd_pcm_set_params") &&
+              Load(library.writei, "snd_pcm_writei") &&
+              Load(library.availUpdate, "snd_pcm_avail_update") &&
+              Load(library.recover, "snd_pcm_recover") &&
+              Load(library.prepare, "snd_pcm_prepare") && Load(library.drop, "snd_pcm_drop") &&
+              Load(library.close, "snd_pcm_close") &&
+              Load(library.setErrorHandler, "snd_lib_error_set_handler");
     if (!ok) {
-        dlclose(alsa.handle);
-        alsa.handle = nullptr;
+        dlclose(library.handle);
+        library.handle = nullptr;
     }
     return ok;
 }
@@ -132,8 +135,8 @@ void RestoreStandardError() {
 
 void Shutdown() {
     if (pcm) {
-        alsa.drop(pcm);
-        alsa.close(pcm);
+        library.drop(pcm);
+        library.close(pcm);
     }
     pcm = nullptr;
     streaming = false;
@@ -142,7 +145,7 @@ void Shutdown() {
 
 void StartStream(Nanoseconds now) {
     if (streaming) return;
-    if (alsa.prepare(pcm) < 0) {
+    if (library.prepare(pcm) < 0) {
         Shutdown();
         return;
     }
@@ -165,14 +168,14 @@ bool SoundCardOpen() {
         RestoreStandardError();
         return false;
     }
-    alsa.setErrorHandler(Silent);
-    if (alsa.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    library.setErrorHandler(Silent);
+    if (library.open(&pcm, "default", alsa::streamPlayback, alsa::openNonBlocking) < 0) {
         pcm = nullptr;
         RestoreStandardError();
         return false;
     }
-    if (alsa.setParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,
-                       bufferMicroseconds) < 0) {
+    if (library.setParams(pcm, alsa::formatS16LittleEndian, alsa::accessReadWriteInterleaved, 1,
+                          sampleRate, 1, bufferMicroseconds) < 0) {
         Shutdown();
         return false;
     }
@@ -196,7 +199,7 @@ void SoundCardService(Nanoseconds now) {
     if (!pcm || !streaming) return;
     if (Idle(now)) {
         // Nothing more to play: let the stream go quiet instead of waking for it.
-        alsa.drop(pcm);
+        library.drop(pcm);
         streaming = false;
         tones.clear();
         return;
@@ -204,20 +207,20 @@ void SoundCardService(Nanoseconds now) {
     int64_t target = (now + writeAhead - streamStart) * sampleRate / 1'000'000'000;
     int16_t buffer[1024];
     while (samplesWritten < target) {
-        snd_pcm_sframes_t available = alsa.availUpdate(pcm);
+        alsa::Frames available = library.availUpdate(pcm);
         if (available < 0) {
             // An underrun: start again at the clock, so tones keep their times.
-            if (alsa.recover(pcm, static_cast<int>(available), 1) < 0) return Shutdown();
+            if (library.recover(pcm, static_cast<int>(available), 1) < 0) return Shutdown();
             samplesWritten = (now - streamStart) * sampleRate / 1'000'000'000;
             continue;
         }
         int64_t count = std::min<int64_t>({target - samplesWritten, available, 1024});
         if (count <= 0) break; // a sink that does not take more: never wait for it
         Generate(buffer, samplesWritten, count);
-        snd_pcm_sframes_t written = alsa.writei(pcm, buffer, static_cast<snd_pcm_uframes_t>(count));
+        alsa::Frames written = library.writei(pcm, buffer, static_cast<alsa::FrameCount>(count));
         if (written == -EAGAIN) break;
         if (written < 0) {
-            if (alsa.recover(pcm, static_cast<int>(written), 1) < 0) return Shutdown();
+            if (library.recover(pcm, static_cast<int>(written), 1) < 0) return Shutdown();
             continue;
         }
         samplesWritten += written;

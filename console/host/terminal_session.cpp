@@ -1,7 +1,6 @@
 #include "console/host/terminal_session.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -163,9 +162,6 @@ bool TerminalSessionBegin() {
     if (state.keyboard < 0) return false;
     state.interactive = true;
 
-    // Waits end on time: the retrace pacing sleeps for tens of microseconds and
-    // tone boundaries are due to the millisecond.
-    prctl(PR_SET_TIMERSLACK, 1UL);
     EventWaitBegin();
     KeyboardAttach(state.keyboard, true);
     // The handlers are in place before the modes change, so no way out can
