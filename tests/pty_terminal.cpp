@@ -230,6 +230,14 @@ void Finish(PtyRun& run) {
     run.vterm = nullptr;
 }
 
-bool CanMountTmpfs() {
-    return geteuid() == 0 && std::system("unshare -m true >/dev/null 2>&1") == 0;
+std::string WhyNoTmpfsMounts() {
+    if (geteuid() != 0) return "needs root to mount a tmpfs of a chosen size";
+    FILE* probe = popen("unshare -m true 2>&1", "r");
+    if (!probe) return "cannot run unshare";
+    std::string said;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, probe)) said += buffer;
+    if (pclose(probe) == 0) return "";
+    while (!said.empty() && said.back() == '\n') said.pop_back();
+    return "no private mount namespace here (unshare -m: " + said + ")";
 }

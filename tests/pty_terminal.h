@@ -51,5 +51,6 @@ void StopTerminalOutput(PtyRun& run, bool stopped);
 // Waits until the process runs `program` (its executable's path ends so).
 bool WaitForProgram(PtyRun& run, const std::string& program, double seconds);
 void Finish(PtyRun& run); // kills if needed, frees
-// Whether this process may mount file systems (root in a mount namespace).
-bool CanMountTmpfs();
+// Why this process cannot mount file systems in a mount namespace of its own,
+// or "" when it can.
+std::string WhyNoTmpfsMounts();

@@ -27,7 +27,6 @@ extern const char* const reportLeftoverInput;
 
 #define REQUIRE_MOUNTS()                                                                           \
     do {                                                                                           \
-        if (!CanMountTmpfs())                                                                      \
-            GTEST_SKIP() << "needs root to mount a tmpfs of a chosen size in a private mount "     \
-                            "namespace";                                                           \
+        static const std::string why = WhyNoTmpfsMounts();                                         \
+        if (!why.empty()) GTEST_SKIP() << why;                                                     \
     } while (0)
