@@ -1,6 +1,7 @@
 // The whole program under a real terminal emulator, for each level.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ostream>
@@ -22,6 +23,10 @@ struct LevelCase {
     bool blink;
     int promptRow;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AlertRunTest : public ::testing::TestWithParam<LevelCase> {};
 
@@ -175,6 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // é in a Latin-1 terminal is one key at once; the y stays.
                       TypedKey{"latin1_e_acute_then_y", "\xe9y", "C", "79"}),
     [](const ::testing::TestParamInfo<TypedKey>& p) { return p.param.name; });
+
+TEST(AlertRun, ASequenceSplitAcrossReadsIsStillOneKey) {
+    REQUIRE_MOUNTS();
+    // A slow link: the Esc arrives, then the rest of the arrow key 20 ms later.
+    PtyRun run = StartInPty(OnDriveFilled(100, 88, "", reportLeftoverInput));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    SendKeys(run, "\x1b");
+    usleep(20'000);
+    SendKeys(run, "[A");
+    ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;
+    EXPECT_NE(ScreenRowText(run, 15).find("LEFT<>END"), std::string::npos)
+        << ScreenRowText(run, 15);
+    Finish(run);
+}
 
 TEST(AlertRun, TheErrorScreenDoesNotWait) {
     REQUIRE_MOUNTS();

@@ -79,4 +79,15 @@ TEST_F(ConsoleTest, MonochromeAndColourGiveTheSameCellsColourWaitsForRetraces) {
     EXPECT_LE(colourTime, 5 * 2 * scanLineNanoseconds + scanLineNanoseconds);
 }
 
+// Each store waits for the start of a retrace interval: the bit reads 0, then
+// 1, and the store follows at once, so the last one lands on a retrace's first
+// instant.
+TEST_F(ConsoleTest, EachStoreComesAtTheStartOfARetrace) {
+    for (int column : {1, 40, 80}) {
+        ClockAdvance(12'345); // anywhere in a scan line
+        Write("X", 3, column, 0x0E);
+        EXPECT_EQ(ClockNow() % scanLineNanoseconds, 0) << column;
+    }
+}
+
 } // namespace

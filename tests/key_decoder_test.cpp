@@ -29,6 +29,10 @@ struct KeyCase {
     BasicString key;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class KeyDecoderTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyDecoderTest, OneKeyFromItsWholeSequence) {

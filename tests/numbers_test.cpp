@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "console/core/command_tail.h"
 #include "console/core/numbers.h"
 #include "tests/test_support.h"
@@ -10,6 +14,33 @@ struct TextToNumberCase {
     const char* text;
     double value;
 };
+
+void PrintTo(const TextToNumberCase& c, std::ostream* out) {
+    *out << '"' << c.text << "\" reads " << c.value;
+}
+
+// A name for each case from its text: letters and digits as they are, the
+// rest spelled out, after the case's place in the list.
+std::string CaseName(const ::testing::TestParamInfo<TextToNumberCase>& p) {
+    std::string name = "n" + std::to_string(p.index) + "_";
+    for (const char* c = p.param.text; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (*c == '.')
+            name += "point";
+        else if (*c == '-')
+            name += "minus";
+        else if (*c == '+')
+            name += "plus";
+        else if (*c == '&')
+            name += "amp";
+        else if (*c == '%')
+            name += "percent";
+        else
+            name += "_";
+    }
+    return name;
+}
 
 class TextToNumberTest : public ConsoleTest,
                          public ::testing::WithParamInterface<TextToNumberCase> {};
@@ -34,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextToNumberCase{"&O17", 15}, TextToNumberCase{"&17", 15},
                       TextToNumberCase{"&H", 0}, TextToNumberCase{"&HG", 0},
                       TextToNumberCase{"12%", 12}, TextToNumberCase{"200 300", 200300},
-                      TextToNumberCase{"200,300", 200}, TextToNumberCase{"-0", 0}));
+                      TextToNumberCase{"200,300", 200}, TextToNumberCase{"-0", 0}),
+    CaseName);
 
 TEST_F(ConsoleTest, TextToNumberFaults) {
     struct Case {

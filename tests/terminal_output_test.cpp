@@ -78,6 +78,21 @@ TEST_F(TerminalOutputTest, ColoursFollowThePcOrder) {
     }
 }
 
+TEST_F(TerminalOutputTest, ACellWhoseOnlyChangeIsItsBlinkIsSent) {
+    Mirror();
+    TerminalUpdate();
+    videoBuffer[0] = 'X';
+    videoBuffer[1] = 0x0E;
+    TerminalUpdate();
+    TakeTerminalOutput();
+    videoBuffer[1] = 0x8E; // the same yellow X, blinking
+    TerminalUpdate();
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[5mX\x1b[H");
+    videoBuffer[1] = 0x0E;
+    TerminalUpdate();
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[25mX\x1b[H");
+}
+
 TEST_F(TerminalOutputTest, GlyphsAreCodePage437AndNoControlByteReachesTheTerminal) {
     Mirror();
     TerminalUpdate();

@@ -111,6 +111,10 @@ struct OddTerminal {
     bool escapes; // whether escape sequences are expected
 };
 
+void PrintTo(const OddTerminal& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OddTerminalTest : public ::testing::TestWithParam<OddTerminal> {};
 
 TEST_P(OddTerminalTest, TheAlertStillWorksAndTheTerminalIsGivenBack) {

@@ -17,6 +17,11 @@ struct MeasureCase {
     std::optional<RuntimeErrorCode> fault;
 };
 
+void PrintTo(const MeasureCase& c, std::ostream* out) {
+    *out << c.name << ": AX " << c.sectors << " BX " << c.available << " CX " << c.bytes << " DX "
+         << c.total << ", tail \"" << c.tail << '"';
+}
+
 class MeasureTest : public ConsoleTest, public ::testing::WithParamInterface<MeasureCase> {};
 
 TEST_P(MeasureTest, LevelAndPercent) {
@@ -69,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"too_big_with_size", 8, 100, 512, -1, "200", L::Attention, 99, none},
         // More free than the given capacity: a negative percentage.
         MeasureCase{"negative", 1, 25000, 1000, 1, "20", L::Plain, -25, none},
+        // -25.5 rounds down to -26, not toward zero.
+        MeasureCase{"negative_half", 1, 25100, 1000, 1, "20", L::Plain, -26, none},
         // Free clusters above 32,767 count as they are (35,536 here), never negative.
         MeasureCase{"free_above_32767", 16, -30000, 512, -1, "2000", L::Plain, 85, none},
         // The ERROR! advice followed: an empty 200 MiB drive of 51,200 4 KiB clusters.

@@ -1,0 +1,70 @@
+#include "console/host/keyboard.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/test_support.h"
+
+namespace {
+
+BasicString Extended(int scan) {
+    return BasicString{'\0', static_cast<char>(scan)};
+}
+
+// The keyboard reads a pipe the test writes into; the waits are the real
+// ones, on the manual clock, so how long each took is exact.
+class KeyboardTest : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        ASSERT_EQ(pipe(keys), 0);
+        KeyboardAttach(keys[0], true);
+    }
+    void TearDown() override {
+        close(keys[0]);
+        close(keys[1]);
+        ConsoleTest::TearDown();
+    }
+    void Type(const std::string& bytes) {
+        ASSERT_EQ(write(keys[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    int keys[2] = {-1, -1};
+};
+
+TEST_F(KeyboardTest, NoKeyMeansNoWait) {
+    Nanoseconds start = ClockNow();
+    EXPECT_EQ(PollKey(), "");
+    EXPECT_EQ(ClockNow(), start);
+}
+
+TEST_F(KeyboardTest, AWholeSequenceIsOneKeyAtOnce) {
+    Type("\x1b[Ax");
+    Nanoseconds start = ClockNow();
+    EXPECT_EQ(PollKey(), Extended(72));
+    EXPECT_EQ(ClockNow(), start);
+    EXPECT_EQ(PollKey(), "x") << "the typeahead behind it stays";
+}
+
+TEST_F(KeyboardTest, ALoneEscIsTheEscKeyAfter50Milliseconds) {
+    Type("\x1b");
+    Nanoseconds start = ClockNow();
+    EXPECT_EQ(PollKey(), "\x1b");
+    EXPECT_EQ(ClockNow() - start, 50 * nanosecondsPerMillisecond);
+}
+
+TEST_F(KeyboardTest, ASequenceCutOffIsDroppedAfter500Milliseconds) {
+    Type("\x1b[1;");
+    Nanoseconds start = ClockNow();
+    EXPECT_EQ(PollKey(), Extended(0));
+    EXPECT_EQ(ClockNow() - start, 500 * nanosecondsPerMillisecond);
+}
+
+TEST_F(KeyboardTest, WithoutAKeyboardNothingWaits) {
+    KeyboardAttach(-1, false);
+    Nanoseconds start = ClockNow();
+    WaitForKey();
+    EXPECT_EQ(ClockNow(), start);
+}
+
+} // namespace
