@@ -1,5 +1,7 @@
 #include "main/alert_screens.h"
 
+#include <cstdlib>
+
 #include "console/core/basic_string.h"
 #include "console/host/keyboard.h"
 #include "console/host/speaker.h"
@@ -46,7 +48,8 @@ const AlertScreen alertScreens[4] = {
 const AlertScreen& AlertScreenFor(UsageLevel level) {
     for (const AlertScreen& screen : alertScreens)
         if (screen.level == level) return screen;
-    return alertScreens[0];
+    // Plain has no screen: asking for one is a fault of the program itself.
+    std::abort();
 }
 
 void PlayTonePattern(const AlertScreen& screen) {

@@ -35,6 +35,7 @@ struct AlertScreen {
 constexpr int16_t alertTextColumn = 23;
 
 extern const AlertScreen alertScreens[4];
+// The screen of every level but Plain, which has none.
 const AlertScreen& AlertScreenFor(UsageLevel level);
 
 // The screen's tone pattern: each pass sounds its tones in order, each tone

@@ -1,5 +1,6 @@
 #include "tests/pty_terminal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,6 +12,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -215,6 +217,82 @@ bool WaitForProgram(PtyRun& run, const std::string& program, double seconds) {
         }
         if (Now() >= end) return false;
         if (!Pump(run, 0.01)) return false;
+    }
+}
+
+bool WaitForOutput(PtyRun& run, const std::string& bytes, size_t from, double seconds) {
+    double end = Now() + seconds;
+    for (;;) {
+        if (run.output.size() > from && run.output.find(bytes, from) != std::string::npos)
+            return true;
+        if (Now() >= end || !Pump(run, 0.01)) return false;
+    }
+}
+
+namespace {
+
+std::string ProcFile(pid_t pid, const char* name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+pid_t ParentOf(pid_t pid) {
+    std::string stat = ProcFile(pid, "stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return -1;
+    int parent = -1;
+    std::sscanf(stat.c_str() + paren + 2, "%*c %d", &parent);
+    return parent;
+}
+
+bool Descends(pid_t pid, pid_t ancestor) {
+    for (int depth = 0; pid > 1 && depth < 64; ++depth, pid = ParentOf(pid))
+        if (pid == ancestor) return true;
+    return false;
+}
+
+} // namespace
+
+pid_t FindProgram(PtyRun& run, const std::string& program, double seconds) {
+    double end = Now() + seconds;
+    for (;;) {
+        if (DIR* proc = opendir("/proc")) {
+            pid_t found = -1;
+            while (dirent* entry = readdir(proc)) {
+                pid_t pid = std::atoi(entry->d_name);
+                if (pid <= 0) continue;
+                char target[4096];
+                std::string link = "/proc/" + std::to_string(pid) + "/exe";
+                ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+                if (n <= 0) continue;
+                std::string path(target, static_cast<size_t>(n));
+                if (path.size() >= program.size() &&
+                    path.compare(path.size() - program.size(), program.size(), program) == 0 &&
+                    Descends(pid, run.pid))
+                    found = pid;
+            }
+            closedir(proc);
+            if (found > 0) return found;
+        }
+        if (Now() >= end || !Pump(run, 0.01)) return -1;
+    }
+}
+
+long BytesWritten(pid_t pid) {
+    std::string io = ProcFile(pid, "io");
+    size_t at = io.find("wchar: ");
+    return at == std::string::npos ? -1 : std::atol(io.c_str() + at + 7);
+}
+
+bool WaitForSystemCall(PtyRun& run, pid_t pid, const std::vector<long>& numbers,
+                       double seconds) {
+    double end = Now() + seconds;
+    for (;;) {
+        long number = std::atol(ProcFile(pid, "syscall").c_str());
+        for (long n : numbers)
+            if (n == number) return true;
+        if (Now() >= end) return false;
+        Pump(run, 0.01);
     }
 }
 

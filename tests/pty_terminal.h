@@ -50,6 +50,15 @@ bool SameModes(const termios& a, const termios& b);
 void StopTerminalOutput(PtyRun& run, bool stopped);
 // Waits until the process runs `program` (its executable's path ends so).
 bool WaitForProgram(PtyRun& run, const std::string& program, double seconds);
+// Reads output until `bytes` appear in what came after `from` bytes.
+bool WaitForOutput(PtyRun& run, const std::string& bytes, size_t from, double seconds);
+// The process among the run's that runs `program`, waiting for it; -1 if none.
+pid_t FindProgram(PtyRun& run, const std::string& program, double seconds);
+// How many bytes the process has written so far (its /proc io count).
+long BytesWritten(pid_t pid);
+// Waits (reading output meanwhile) until the process is blocked in one of the
+// system calls with these numbers.
+bool WaitForSystemCall(PtyRun& run, pid_t pid, const std::vector<long>& numbers, double seconds);
 void Finish(PtyRun& run); // kills if needed, frees
 // Why this process cannot mount file systems in a mount namespace of its own,
 // or "" when it can.

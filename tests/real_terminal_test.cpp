@@ -3,10 +3,12 @@
 // tmux, each running inside the libvterm harness.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
+#include <utility>
 
 #include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
@@ -44,14 +46,22 @@ class RealTerminalTest : public ::testing::TestWithParam<Multiplexer> {
     // waits to be looked at.
     PtyRun Start(int usedBlocks) {
         script = scratch.path + "/run.sh";
-        std::ofstream(script) << OnDriveFilled(usedBlocks == 0 ? 100 : 100, usedBlocks, "",
-                                               std::string("echo rc=$?; ") + reportLeftoverInput)
+        // The multiplexer's server runs the program: it notes its pid.
+        std::string launcher = scratch.path + "/launch.sh";
+        std::ofstream(launcher) << "echo $$ >" << scratch.path << "/pid\nexec \"$@\"\n";
+        std::ofstream(script) << OnDriveFilled(100, usedBlocks, "",
+                                               std::string("echo rc=$?; ") + reportLeftoverInput,
+                                               "sh " + launcher + " ")
                               << "; sleep 30\n";
         mkdir((scratch.path + "/screens").c_str(), 0700);
         return StartInPty(GetParam().command(scratch.path, script));
     }
     // The multiplexer's server outlives its client: end everything of this test.
     void TearDown() override { std::system(("pkill -f '" + scratch.path + "'").c_str()); }
+    pid_t ProgramPid() {
+        std::string text = FileText(scratch.path + "/pid");
+        return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
+    }
     ScratchDirectory scratch;
     std::string script;
 };
@@ -117,11 +127,30 @@ TEST_P(RealTerminalTest, AResizedTerminalIsPaintedAsBefore) {
     std::vector<ScreenCell> before;
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 80; ++column) before.push_back(CellAt(run, row, column));
-    Resize(run, 30, 100);
-    ReadFor(run, 0.5);
-    Resize(run, 25, 80);
-    ReadFor(run, 0.5);
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
+    pid_t program = ProgramPid();
+    ASSERT_GT(program, 0);
+    // Each resize has the program paint its whole screen again: at least one
+    // blank for each of its 2,000 cells.
+    for (auto [rows, columns] : {std::pair{30, 100}, std::pair{25, 80}}) {
+        long written = BytesWritten(program);
+        Resize(run, rows, columns);
+        for (int i = 0; i < 500 && BytesWritten(program) < written + 2000; ++i) ReadFor(run, 0.01);
+        ASSERT_GE(BytesWritten(program), written + 2000) << "painted anew at " << rows;
+        ASSERT_TRUE(WaitForSystemCall(run, program, {SYS_ppoll}, 5)) << "waiting for the key";
+    }
+    // What the multiplexer shows once it has passed the paint on.
+    auto same = [&] {
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column) {
+                ScreenCell cell = CellAt(run, row, column);
+                const ScreenCell& was = before[(row - 1) * 80 + column - 1];
+                if (cell.text != was.text || cell.foreground != was.foreground ||
+                    cell.background != was.background || cell.blink != was.blink)
+                    return false;
+            }
+        return true;
+    };
+    for (int i = 0; i < 300 && !same(); ++i) ReadFor(run, 0.01);
     ExpectNoticeScreen(run);
     for (int row = 1; row <= 25; ++row)
         for (int column = 1; column <= 80; ++column) {

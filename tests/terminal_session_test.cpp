@@ -2,6 +2,7 @@
 // report, odd terminals, signals and resizes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -173,9 +174,8 @@ TEST(Resize, RepaintsTheScreen) {
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
     size_t before = run.output.size();
     Resize(run, 30, 100);
-    ReadFor(run, 0.5);
-    std::string after = run.output.substr(before);
-    EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "painted anew";
+    ASSERT_TRUE(WaitForOutput(run, "\x1b[2J", before, 5)) << "painted anew";
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
     EXPECT_EQ(CellAt(run, 14, 61).text, "┘");
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForExit(run, 5));
@@ -307,11 +307,9 @@ TEST(Signals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     EXPECT_TRUE(SameModes(TerminalModes(run), before)) << "restored while stopped";
     size_t painted = run.output.size();
     kill(program, SIGCONT);
-    for (int i = 0; i < 200 && TerminalEchoes(run); ++i) ReadFor(run, 0.01);
-    EXPECT_FALSE(TerminalEchoes(run)) << "raw again";
+    EXPECT_TRUE(WaitForOutput(run, "\x1b[2J", painted, 5)) << "repainted";
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
-    ReadFor(run, 0.1);
-    EXPECT_NE(run.output.substr(painted).find("\x1b[2J"), std::string::npos) << "repainted";
+    EXPECT_FALSE(TerminalEchoes(run)) << "raw again";
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForScreenText(run, "rc=0", 5)) << run.output;
     EXPECT_TRUE(SameModes(TerminalModes(run), before));
@@ -373,7 +371,8 @@ TEST_P(StalledTerminalTest, ASignalStillEndsTheProgramWithinASecond) {
     }
     StopTerminalOutput(run, true);
     ASSERT_TRUE(WaitForProgram(run, "/volgauge", 5));
-    ReadFor(run, 0.5); // it has reached its first write, or its key wait
+    // Blocked in its first write, or in its key wait.
+    ASSERT_TRUE(WaitForSystemCall(run, run.pid, {SYS_write, SYS_ppoll}, 5));
     kill(run.pid, SIGTERM);
     double sent = Seconds();
     bool ended = WaitForExit(run, 3);
@@ -402,7 +401,10 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsTheWholeAlert) {
         "sleep 0.2; " +
         OnDriveFilled(100, 88, "", "echo rc=$?"));
     StopTerminalOutput(run, true);
-    ReadFor(run, 0.8);
+    pid_t program = FindProgram(run, "/volgauge", 5);
+    ASSERT_GT(program, 0);
+    // Its write met EAGAIN: it waits in poll for the terminal to take more.
+    EXPECT_TRUE(WaitForSystemCall(run, program, {SYS_poll}, 5));
     StopTerminalOutput(run, false);
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     EXPECT_EQ(CellAt(run, 8, 18).text, "┌");

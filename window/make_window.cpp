@@ -11,9 +11,12 @@ constexpr ErrorSite shadowReadSite = {&makewindModule, 0x0164};
 constexpr int16_t shadowAttribute = 7;
 
 // The working state of one call; nothing of it carries over to the next.
-int16_t currentTop, currentLeft, currentBottom, currentRight;
-int16_t attribute;
-BasicString topLine, middleLine, bottomLine, shadowLine;
+struct MakeWindowState {
+    int16_t currentTop, currentLeft, currentBottom, currentRight;
+    int16_t attribute;
+    BasicString topLine, middleLine, bottomLine, shadowLine;
+};
+MakeWindowState state;
 
 BasicString EdgeLine(uint8_t first, uint8_t fill, uint8_t last, int width) {
     return Concatenate(Concatenate(CharacterFromCode(first), RepeatCharacter(width, fill)),
@@ -33,27 +36,27 @@ int TitlePosition(int lineLength, int titleLength) {
 // One frame at the current rectangle.
 void DrawBox(int16_t& style, const int16_t& foreground, const int16_t& background,
              const BasicString& title) {
-    attribute = static_cast<int16_t>((background & 7) * 16 + foreground);
+    state.attribute = static_cast<int16_t>((background & 7) * 16 + foreground);
     if (style < 0 || style >= borderStyleCount) style = 0;
     const BorderCharacters& border = borderStyles[style];
-    int width = currentRight - currentLeft + 1;
-    topLine = EdgeLine(border.topLeft, border.horizontal, border.topRight, width);
-    middleLine = EdgeLine(border.vertical, ' ', border.vertical, width);
-    bottomLine = EdgeLine(border.bottomLeft, border.horizontal, border.bottomRight, width);
+    int width = state.currentRight - state.currentLeft + 1;
+    state.topLine = EdgeLine(border.topLeft, border.horizontal, border.topRight, width);
+    state.middleLine = EdgeLine(border.vertical, ' ', border.vertical, width);
+    state.bottomLine = EdgeLine(border.bottomLeft, border.horizontal, border.bottomRight, width);
 
-    int lineLength = Length(topLine);
+    int lineLength = Length(state.topLine);
     int titleLength = Length(title);
     if (titleLength > 0 && titleLength <= lineLength - 5)
-        ReplaceInPlace(topLine, TitlePosition(lineLength, titleLength),
+        ReplaceInPlace(state.topLine, TitlePosition(lineLength, titleLength),
                        Concatenate(Concatenate("[", title), "]"));
 
-    int16_t frameLeft = static_cast<int16_t>(currentLeft - 1);
-    int16_t frameTop = static_cast<int16_t>(currentTop - 1);
-    int16_t frameBottom = static_cast<int16_t>(currentBottom + 1);
-    FastWrite(topLine, frameTop, frameLeft, attribute);
-    for (int16_t row = currentTop; row <= currentBottom; ++row)
-        FastWrite(middleLine, row, frameLeft, attribute);
-    FastWrite(bottomLine, frameBottom, frameLeft, attribute);
+    int16_t frameLeft = static_cast<int16_t>(state.currentLeft - 1);
+    int16_t frameTop = static_cast<int16_t>(state.currentTop - 1);
+    int16_t frameBottom = static_cast<int16_t>(state.currentBottom + 1);
+    FastWrite(state.topLine, frameTop, frameLeft, state.attribute);
+    for (int16_t row = state.currentTop; row <= state.currentBottom; ++row)
+        FastWrite(state.middleLine, row, frameLeft, state.attribute);
+    FastWrite(state.bottomLine, frameBottom, frameLeft, state.attribute);
 }
 
 // Two columns left of the frame, from `top` down to the row below the box, and
@@ -67,11 +70,11 @@ void DrawShadow(const int16_t& top, const int16_t& left, const int16_t& bottom,
     }
     for (int16_t row = top; row <= bottom + 2; ++row) {
         int16_t last = row < bottom + 2 ? static_cast<int16_t>(column + 1) : right;
-        shadowLine.clear();
+        state.shadowLine.clear();
         for (int16_t c = column; c <= last; ++c)
-            shadowLine = Concatenate(
-                shadowLine, CharacterFromCode(ReadScreenCharacter(row, c, shadowReadSite)));
-        FastWrite(shadowLine, row, column, shadowAttribute);
+            state.shadowLine = Concatenate(
+                state.shadowLine, CharacterFromCode(ReadScreenCharacter(row, c, shadowReadSite)));
+        FastWrite(state.shadowLine, row, column, shadowAttribute);
     }
 }
 
@@ -81,51 +84,53 @@ void MakeWindow(int16_t& top, int16_t& left, int16_t& bottom, int16_t& right, in
                 int16_t& foreground, int16_t& background, int16_t& explode, int16_t& shadow,
                 BasicString& title) {
     if (explode == 0) {
-        currentTop = top;
-        currentLeft = left;
-        currentBottom = bottom;
-        currentRight = right;
+        state.currentTop = top;
+        state.currentLeft = left;
+        state.currentBottom = bottom;
+        state.currentRight = right;
         DrawBox(style, foreground, background, title);
     } else {
         // Start from the centre and grow 3 columns and 1 row on each side a frame.
         int16_t halfWidth = static_cast<int16_t>((right - left) / 2);
         int16_t halfHeight = static_cast<int16_t>((bottom - top) / 2);
-        currentLeft = static_cast<int16_t>(left + halfWidth);
-        currentRight = static_cast<int16_t>(right - halfWidth);
-        currentTop = static_cast<int16_t>(top + halfHeight);
-        currentBottom = static_cast<int16_t>(bottom - halfHeight);
+        state.currentLeft = static_cast<int16_t>(left + halfWidth);
+        state.currentRight = static_cast<int16_t>(right - halfWidth);
+        state.currentTop = static_cast<int16_t>(top + halfHeight);
+        state.currentBottom = static_cast<int16_t>(bottom - halfHeight);
         for (;;) {
-            int16_t before[4] = {currentTop, currentLeft, currentBottom, currentRight};
-            if (left < currentLeft) {
-                currentLeft = static_cast<int16_t>(currentLeft - 3);
-                if (currentLeft < left) currentLeft = left;
+            int16_t before[4] = {state.currentTop, state.currentLeft, state.currentBottom,
+                                 state.currentRight};
+            if (left < state.currentLeft) {
+                state.currentLeft = static_cast<int16_t>(state.currentLeft - 3);
+                if (state.currentLeft < left) state.currentLeft = left;
             }
-            if (right > currentRight) {
-                currentRight = static_cast<int16_t>(currentRight + 3);
-                if (currentRight > right) currentRight = right;
+            if (right > state.currentRight) {
+                state.currentRight = static_cast<int16_t>(state.currentRight + 3);
+                if (state.currentRight > right) state.currentRight = right;
             }
-            if (top < currentTop) --currentTop;
-            if (bottom > currentBottom) ++currentBottom;
+            if (top < state.currentTop) --state.currentTop;
+            if (bottom > state.currentBottom) ++state.currentBottom;
             DrawBox(style, foreground, background, title);
-            if (currentLeft == left && currentRight == right && currentTop == top &&
-                currentBottom == bottom)
+            if (state.currentLeft == left && state.currentRight == right &&
+                state.currentTop == top && state.currentBottom == bottom)
                 break;
             // With right below left or bottom below top the box never reaches
             // its size; stop once it no longer grows.
-            if (before[0] == currentTop && before[1] == currentLeft && before[2] == currentBottom &&
-                before[3] == currentRight)
+            if (before[0] == state.currentTop && before[1] == state.currentLeft &&
+                before[2] == state.currentBottom && before[3] == state.currentRight)
                 break;
         }
     }
     if (shadow != 0) DrawShadow(top, left, bottom, right, shadow);
 
     explode = 0;
-    shadowLine.clear();
-    topLine.clear();
-    middleLine.clear();
-    bottomLine.clear();
+    state.shadowLine.clear();
+    state.topLine.clear();
+    state.middleLine.clear();
+    state.bottomLine.clear();
 }
 
 bool MakeWindowStringsEmpty() {
-    return topLine.empty() && middleLine.empty() && bottomLine.empty() && shadowLine.empty();
+    return state.topLine.empty() && state.middleLine.empty() && state.bottomLine.empty() &&
+           state.shadowLine.empty();
 }

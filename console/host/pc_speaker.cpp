@@ -15,7 +15,10 @@ const char* pcSpeakerPath = "/dev/input/by-path/platform-pcspkr-event-spkr";
 
 namespace {
 
-int speakerFd = -1;
+struct PcSpeakerState {
+    int descriptor = -1;
+};
+PcSpeakerState state;
 
 bool CanSoundTones(int fd) {
     unsigned long bits[(SND_MAX + 8 * sizeof(unsigned long)) / (8 * sizeof(unsigned long))] = {};
@@ -61,22 +64,22 @@ void WriteTone(int fd, int frequency) {
 
 bool PcSpeakerOpen() {
     // The speaker's own device name needs no capability check.
-    speakerFd = open(pcSpeakerPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (speakerFd < 0) speakerFd = FindToneDevice();
-    return speakerFd >= 0;
+    state.descriptor = open(pcSpeakerPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (state.descriptor < 0) state.descriptor = FindToneDevice();
+    return state.descriptor >= 0;
 }
 
 void PcSpeakerTone(int frequency) {
-    if (speakerFd >= 0) WriteTone(speakerFd, frequency);
+    if (state.descriptor >= 0) WriteTone(state.descriptor, frequency);
 }
 
 void PcSpeakerClose() {
-    if (speakerFd < 0) return;
-    WriteTone(speakerFd, 0);
-    close(speakerFd);
-    speakerFd = -1;
+    if (state.descriptor < 0) return;
+    WriteTone(state.descriptor, 0);
+    close(state.descriptor);
+    state.descriptor = -1;
 }
 
 void PcSpeakerEmergencyStop() {
-    if (speakerFd >= 0) WriteTone(speakerFd, 0);
+    if (state.descriptor >= 0) WriteTone(state.descriptor, 0);
 }

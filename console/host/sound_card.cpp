@@ -46,13 +46,16 @@ struct CardTone {
     Nanoseconds end;
 };
 
-alsa::Pcm* pcm = nullptr;
-int savedStandardError = -1;
-bool streaming = false;
-Nanoseconds streamStart = 0; // the time of sample 0
-int64_t samplesWritten = 0;
-double phase = 0; // in cycles, carried across tones
-std::vector<CardTone> tones;
+struct SoundCardState {
+    alsa::Pcm* pcm = nullptr;
+    int savedStandardError = -1;
+    bool streaming = false;
+    Nanoseconds streamStart = 0; // the time of sample 0
+    int64_t samplesWritten = 0;
+    double phase = 0; // in cycles, carried across tones
+    std::vector<CardTone> tones;
+};
+SoundCardState state;
 
 template <typename F> bool Load(F& function, const char* name) {
     function = reinterpret_cast<F>(dlsym(library.handle, name));
@@ -81,19 +84,21 @@ bool LoadAlsa() {
 void Silent(const char*, int, const char*, int, const char*, ...) {}
 
 Nanoseconds SampleTime(int64_t sample) {
-    return streamStart + sample * 1'000'000'000 / sampleRate;
+    return state.streamStart + sample * 1'000'000'000 / sampleRate;
 }
 
 // The tone sounding at `t`, with the start and end of the unbroken sound it is part of.
 const CardTone* ToneAt(Nanoseconds t, Nanoseconds& soundStart, Nanoseconds& soundEnd) {
-    for (size_t i = 0; i < tones.size(); ++i) {
-        if (t < tones[i].start || t >= tones[i].end) continue;
+    for (size_t i = 0; i < state.tones.size(); ++i) {
+        if (t < state.tones[i].start || t >= state.tones[i].end) continue;
         size_t first = i, last = i;
-        while (first > 0 && tones[first - 1].end == tones[first].start) --first;
-        while (last + 1 < tones.size() && tones[last + 1].start == tones[last].end) ++last;
-        soundStart = tones[first].start;
-        soundEnd = tones[last].end;
-        return &tones[i];
+        while (first > 0 && state.tones[first - 1].end == state.tones[first].start) --first;
+        while (last + 1 < state.tones.size() &&
+               state.tones[last + 1].start == state.tones[last].end)
+            ++last;
+        soundStart = state.tones[first].start;
+        soundEnd = state.tones[last].end;
+        return &state.tones[i];
     }
     return nullptr;
 }
@@ -109,53 +114,53 @@ void Generate(int16_t* out, int64_t first, int64_t count) {
             continue;
         }
         double gain = std::min({1.0, double(t - soundStart) / ramp, double(soundEnd - t) / ramp});
-        out[i] = static_cast<int16_t>((phase < 0.5 ? amplitude : -amplitude) * gain);
-        phase += double(tone->frequency) / sampleRate;
-        phase -= std::floor(phase);
+        out[i] = static_cast<int16_t>((state.phase < 0.5 ? amplitude : -amplitude) * gain);
+        state.phase += double(tone->frequency) / sampleRate;
+        state.phase -= std::floor(state.phase);
     }
 }
 
 // ALSA and the sound servers behind it may print on standard error, which is
 // the terminal the alert is on. While the device is open it goes nowhere.
 void SilenceStandardError() {
-    if (savedStandardError >= 0) return;
+    if (state.savedStandardError >= 0) return;
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0) return;
-    savedStandardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    state.savedStandardError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     dup2(null, STDERR_FILENO);
     close(null);
 }
 
 void RestoreStandardError() {
-    if (savedStandardError < 0) return;
-    dup2(savedStandardError, STDERR_FILENO);
-    close(savedStandardError);
-    savedStandardError = -1;
+    if (state.savedStandardError < 0) return;
+    dup2(state.savedStandardError, STDERR_FILENO);
+    close(state.savedStandardError);
+    state.savedStandardError = -1;
 }
 
 void Shutdown() {
-    if (pcm) {
-        library.drop(pcm);
-        library.close(pcm);
+    if (state.pcm) {
+        library.drop(state.pcm);
+        library.close(state.pcm);
     }
-    pcm = nullptr;
-    streaming = false;
+    state.pcm = nullptr;
+    state.streaming = false;
     RestoreStandardError();
 }
 
 void StartStream(Nanoseconds now) {
-    if (streaming) return;
-    if (library.prepare(pcm) < 0) {
+    if (state.streaming) return;
+    if (library.prepare(state.pcm) < 0) {
         Shutdown();
         return;
     }
-    streaming = true;
-    streamStart = now;
-    samplesWritten = 0;
+    state.streaming = true;
+    state.streamStart = now;
+    state.samplesWritten = 0;
 }
 
 bool Idle(Nanoseconds now) {
-    for (const CardTone& tone : tones)
+    for (const CardTone& tone : state.tones)
         if (tone.end + idleAfter > now) return false;
     return true;
 }
@@ -169,68 +174,70 @@ bool SoundCardOpen() {
         return false;
     }
     library.setErrorHandler(Silent);
-    if (library.open(&pcm, "default", alsa::streamPlayback, alsa::openNonBlocking) < 0) {
-        pcm = nullptr;
+    if (library.open(&state.pcm, "default", alsa::streamPlayback, alsa::openNonBlocking) < 0) {
+        state.pcm = nullptr;
         RestoreStandardError();
         return false;
     }
-    if (library.setParams(pcm, alsa::formatS16LittleEndian, alsa::accessReadWriteInterleaved, 1,
-                          sampleRate, 1, bufferMicroseconds) < 0) {
+    if (library.setParams(state.pcm, alsa::formatS16LittleEndian, alsa::accessReadWriteInterleaved,
+                          1, sampleRate, 1, bufferMicroseconds) < 0) {
         Shutdown();
         return false;
     }
     // Feeding silence from the start wakes a sleeping sink before the first tone.
     StartStream(ClockNow());
-    tones.clear();
-    return pcm != nullptr;
+    state.tones.clear();
+    return state.pcm != nullptr;
 }
 
 void SoundCardSchedule(int frequency, Nanoseconds start, Nanoseconds end) {
-    if (!pcm) return;
+    if (!state.pcm) return;
     StartStream(ClockNow());
-    tones.push_back({frequency, start, end});
+    state.tones.push_back({frequency, start, end});
 }
 
 void SoundCardCut(Nanoseconds now) {
-    for (CardTone& tone : tones) tone.end = std::min(tone.end, std::max(tone.start, now));
+    for (CardTone& tone : state.tones) tone.end = std::min(tone.end, std::max(tone.start, now));
 }
 
 void SoundCardService(Nanoseconds now) {
-    if (!pcm || !streaming) return;
+    if (!state.pcm || !state.streaming) return;
     if (Idle(now)) {
         // Nothing more to play: let the stream go quiet instead of waking for it.
-        library.drop(pcm);
-        streaming = false;
-        tones.clear();
+        library.drop(state.pcm);
+        state.streaming = false;
+        state.tones.clear();
         return;
     }
-    int64_t target = (now + writeAhead - streamStart) * sampleRate / 1'000'000'000;
+    int64_t target = (now + writeAhead - state.streamStart) * sampleRate / 1'000'000'000;
     int16_t buffer[1024];
-    while (samplesWritten < target) {
-        alsa::Frames available = library.availUpdate(pcm);
+    while (state.samplesWritten < target) {
+        alsa::Frames available = library.availUpdate(state.pcm);
         if (available < 0) {
             // An underrun: start again at the clock, so tones keep their times.
-            if (library.recover(pcm, static_cast<int>(available), 1) < 0) return Shutdown();
-            samplesWritten = (now - streamStart) * sampleRate / 1'000'000'000;
+            if (library.recover(state.pcm, static_cast<int>(available), 1) < 0) return Shutdown();
+            state.samplesWritten = (now - state.streamStart) * sampleRate / 1'000'000'000;
             continue;
         }
-        int64_t count = std::min<int64_t>({target - samplesWritten, available, 1024});
+        int64_t count = std::min<int64_t>({target - state.samplesWritten, available, 1024});
         if (count <= 0) break; // a sink that does not take more: never wait for it
-        Generate(buffer, samplesWritten, count);
-        alsa::Frames written = library.writei(pcm, buffer, static_cast<alsa::FrameCount>(count));
+        Generate(buffer, state.samplesWritten, count);
+        alsa::Frames written =
+            library.writei(state.pcm, buffer, static_cast<alsa::FrameCount>(count));
         if (written == -EAGAIN) break;
         if (written < 0) {
-            if (library.recover(pcm, static_cast<int>(written), 1) < 0) return Shutdown();
+            if (library.recover(state.pcm, static_cast<int>(written), 1) < 0) return Shutdown();
             continue;
         }
-        samplesWritten += written;
+        state.samplesWritten += written;
     }
 }
 
 Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
-    if (!pcm || !streaming) return forever;
+    if (!state.pcm || !state.streaming) return forever;
     // A sink that takes nothing is looked at again later, not spun on.
-    return std::max(SampleTime(samplesWritten) - topUpMargin, now + 5 * nanosecondsPerMillisecond);
+    return std::max(SampleTime(state.samplesWritten) - topUpMargin,
+                    now + 5 * nanosecondsPerMillisecond);
 }
 
 void SoundCardClose() {
