@@ -218,14 +218,20 @@ double CpuSeconds(pid_t pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-int KeyWait(const char* command) {
-    int master;
+// Starts `sh -c command` in a pseudo-terminal, as a user at an xterm would.
+pid_t StartInTerminal(const char* command, int& master) {
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         setenv("TERM", "xterm-256color", 1);
         execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
         _exit(127);
     }
+    return pid;
+}
+
+int KeyWait(const char* command) {
+    int master;
+    pid_t pid = StartInTerminal(command, master);
     std::string seen;
     char buffer[4096];
     while (seen.find("Press") == std::string::npos) {
@@ -253,12 +259,7 @@ int KeyWait(const char* command) {
 // presses a key after `seconds`.
 int Alert(const char* command, double seconds) {
     int master;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t pid = StartInTerminal(command, master);
     std::thread drain(Drain, master);
     drain.detach();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

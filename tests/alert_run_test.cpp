@@ -218,17 +218,12 @@ TEST(AlertRun, TheErrorScreenDoesNotWait) {
 TEST(AlertRun, TheSameDriveWithItsCapacityGivenIsMeasured) {
     REQUIRE_MOUNTS();
     // 51,200 blocks of which 10 used, against a given 10 MB: far from full.
-    PtyRun run = StartInPty(OnDriveFilled(51200, 51200 - 2000, "10"));
-    ASSERT_TRUE(WaitForExit(run, 10));
-    EXPECT_NE(run.output.find("This disk drive is 18% full."), std::string::npos) << run.output;
-    Finish(run);
+    std::string measured = OutputOfRun(OnDriveFilled(51200, 51200 - 2000, "10"));
+    EXPECT_NE(measured.find("This disk drive is 18% full."), std::string::npos) << measured;
     // The ERROR! box's advice followed on the empty drive: more than 32,767
     // free clusters are no false alarm.
-    PtyRun advised = StartInPty(OnDriveFilled(51200, 0, "210"));
-    ASSERT_TRUE(WaitForExit(advised, 10));
-    EXPECT_NE(advised.output.find("This disk drive is 0% full."), std::string::npos)
-        << advised.output;
-    Finish(advised);
+    std::string advised = OutputOfRun(OnDriveFilled(51200, 0, "210"));
+    EXPECT_NE(advised.find("This disk drive is 0% full."), std::string::npos) << advised;
 }
 
 TEST(AlertRun, RedirectedInputIsNoKeyboardTheTerminalIs) {

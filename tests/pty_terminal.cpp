@@ -284,8 +284,7 @@ long BytesWritten(pid_t pid) {
     return at == std::string::npos ? -1 : std::atol(io.c_str() + at + 7);
 }
 
-bool WaitForSystemCall(PtyRun& run, pid_t pid, const std::vector<long>& numbers,
-                       double seconds) {
+bool WaitForSystemCall(PtyRun& run, pid_t pid, const std::vector<long>& numbers, double seconds) {
     double end = Now() + seconds;
     for (;;) {
         long number = std::atol(ProcFile(pid, "syscall").c_str());

@@ -58,16 +58,11 @@ TEST(ReportLine, IsPlainTextWithoutEscapesForADumbTerminalOrAFile) {
 
 TEST(ReportLine, AnEmptyDriveAndAGivenCapacityLargerThanTheDrive) {
     REQUIRE_MOUNTS();
-    PtyRun empty = StartInPty(OnDriveFilled(100, 0));
-    ASSERT_TRUE(WaitForExit(empty, 10));
-    EXPECT_NE(empty.output.find("This disk drive is 0% full."), std::string::npos);
-    Finish(empty);
+    std::string empty = OutputOfRun(OnDriveFilled(100, 0));
+    EXPECT_NE(empty.find("This disk drive is 0% full."), std::string::npos) << empty;
     // 100 blocks with 50 free (204,800 bytes) against 0.16384 MB: free exceeds it.
-    PtyRun negative = StartInPty(OnDriveFilled(100, 50, "0.16384"));
-    ASSERT_TRUE(WaitForExit(negative, 10));
-    EXPECT_NE(negative.output.find("This disk drive is-25% full."), std::string::npos)
-        << negative.output;
-    Finish(negative);
+    std::string negative = OutputOfRun(OnDriveFilled(100, 50, "0.16384"));
+    EXPECT_NE(negative.find("This disk drive is-25% full."), std::string::npos) << negative;
 }
 
 TEST(ErrorReport, ShowsTheMessageAndWaitsForAFreshKey) {

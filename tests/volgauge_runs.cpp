@@ -10,6 +10,14 @@ const char* const reportLeftoverInput =
     "stty -icanon -echo min 0 time 3; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
     "-tx1 | tr -d \" \\n\"; printf \">END\"; stty sane";
 
+std::string OutputOfRun(const std::string& command) {
+    PtyRun run = StartInPty(command);
+    bool ended = WaitForExit(run, 10);
+    std::string output = run.output;
+    Finish(run);
+    return ended ? output : "(still running after 10 s) " + output;
+}
+
 ScratchDirectory::ScratchDirectory() {
     char name[] = "/tmp/volgauge-test-XXXXXX";
     if (mkdtemp(name)) path = name;

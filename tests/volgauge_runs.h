@@ -12,6 +12,9 @@
 // without single quotes) runs the program in its place.
 std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments = "",
                           const std::string& after = "", const std::string& launcher = "");
+// Runs `command` in a pseudo-terminal to its end (10 s at most) and returns
+// every byte it wrote.
+std::string OutputOfRun(const std::string& command);
 // A directory of the test's own under /tmp, removed with everything in it
 // when the test is done.
 struct ScratchDirectory {
