@@ -45,7 +45,10 @@ void WriteToStandardOutput(std::string_view bytes);
 
 struct TerminalCopy {
     TerminalSink sink = WriteToStandardOutput;
-    bool kindKnown = false; // standard output's kind is found out on first use
+    // Standard output's kind is found out when first needed: whether it speaks
+    // ECMA-48 for any output, its size and character set for a mirror.
+    bool kindKnown = false;
+    bool mirrorKindKnown = false;
     TerminalKind kind;
     bool mirroring = false;
     bool clearPending = false;
@@ -240,13 +243,12 @@ bool TerminalSpeaksEcma48() {
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+// Whether standard output speaks ECMA-48 is all plain output needs to know;
+// the size and character set matter only to a mirror.
 void KnowKind() {
     if (terminal.kindKnown) return;
     terminal.kindKnown = true;
     terminal.kind.speaksEcma48 = isatty(STDOUT_FILENO) && TerminalSpeaksEcma48();
-    if (!terminal.kind.speaksEcma48) return;
-    terminal.kind.utf8 = LocaleIsUtf8();
-    ReadTerminalSize();
 }
 
 // The terminal opened anew, so it can be made non-blocking without touching
@@ -319,6 +321,7 @@ void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
     terminal.sink = sink;
     terminal.kind = kind;
     terminal.kindKnown = true;
+    terminal.mirrorKindKnown = true;
     repaintRequested = 0;
     emergencyRow = 1;
 }
@@ -326,6 +329,11 @@ void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
 void TerminalOutputBegin() {
     KnowKind();
     if (!terminal.kind.speaksEcma48) return;
+    if (!terminal.mirrorKindKnown) {
+        terminal.mirrorKindKnown = true;
+        terminal.kind.utf8 = LocaleIsUtf8();
+        ReadTerminalSize();
+    }
     terminal.mirroring = true;
     OpenEmergencyDescriptor();
     ForgetTerminal();
