@@ -41,16 +41,8 @@ void KeyboardAttach(int descriptor, bool isTerminal) {
     state.terminal = isTerminal;
 }
 
-int KeyboardDescriptor() {
-    return state.descriptor;
-}
-
 bool KeyboardIsTerminal() {
     return state.terminal;
-}
-
-bool KeyboardEnded() {
-    return state.ended;
 }
 
 BasicString PollKey() {

@@ -6,7 +6,6 @@
 // terminal (a test attaches a descriptor of its own). On a terminal a key's
 // bytes are decoded into the PC's key; other input gives one byte a key.
 void KeyboardAttach(int descriptor, bool isTerminal);
-int KeyboardDescriptor();
 bool KeyboardIsTerminal();
 
 // Never waits for a key: empty if none, else one character, or 0 and the scan
@@ -16,7 +15,5 @@ BasicString PollKey();
 // Waits until a key arrives and takes it (keeping tones and the screen going),
 // without spinning; returns at once when there is no keyboard or it has ended.
 void WaitForKey();
-// True once the keyboard has ended: no key can come any more.
-bool KeyboardEnded();
 // Drops keys typed so far (the error stop waits for a fresh one).
 void DiscardTypeahead();
