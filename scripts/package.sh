@@ -6,6 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" --tests
 build="$here/build-package"
+mandoc -T lint -W warning "$here/man/volgauge.1"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=OFF \
     -DVOLGAUGE_DEBIAN_HARDENING=ON -DVOLGAUGE_WERROR=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
