@@ -30,7 +30,8 @@ run_suite() {
     return $status
 }
 
-run_suite "$here/build-test"
+# -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
+run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"

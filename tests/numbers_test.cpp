@@ -22,7 +22,9 @@ void PrintTo(const TextToNumberCase& c, std::ostream* out) {
 // A name for each case from its text: letters and digits as they are, the
 // rest spelled out, after the case's place in the list.
 std::string CaseName(const ::testing::TestParamInfo<TextToNumberCase>& p) {
-    std::string name = "n" + std::to_string(p.index) + "_";
+    std::string name(1, 'n');
+    name += std::to_string(p.index);
+    name += '_';
     for (const char* c = p.param.text; *c; ++c) {
         if (std::isalnum(static_cast<unsigned char>(*c)))
             name += *c;

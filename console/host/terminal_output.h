@@ -1,13 +1,9 @@
 // What the user's terminal shows. Until the screen is first cleared, printed
 // text goes out as ordinary output at the shell's cursor. From then on, on an
 // interactive terminal that speaks ECMA-48, its top-left 80x25 cells mirror
-// the video buffer: a copy of what the terminal was last sent is kept, only
-// changed cells are sent, and each update goes out in one write. Elsewhere
-// (output not a terminal, TERM unset or dumb) printed text stays plain lines.
-//
-// Nothing relies on the terminal erasing in the current background colour:
-// every cell the program colours is written, so a terminal without
-// background-colour erase (GNU screen) shows the same cells.
+// the video buffer: the screen encoder sends only the changed cells, and each
+// update goes out in one write. Elsewhere (output not a terminal, TERM unset
+// or dumb) printed text stays plain lines.
 #pragma once
 #include <cstdint>
 #include <string_view>

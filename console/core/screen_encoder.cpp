@@ -1,0 +1,210 @@
+#include "console/core/screen_encoder.h"
+
+#include "console/core/code_page_437.h"
+#include "console/core/video_buffer.h"
+
+namespace {
+
+// What a cell of the terminal shows, as a key that compares equal when the
+// two look the same: a blank shows its colours but never blinks.
+using CellLook = int32_t;
+constexpr CellLook lookDefaultBlank = -1; // cleared in the terminal's own colours
+
+CellLook LookOf(uint8_t code, uint8_t attribute) {
+    if (Cp437IsBlank(code)) return (' ' << 8) | (attribute & 0x7F);
+    return (code << 8) | attribute;
+}
+
+// The terminal's pen as last sent; -1 where unknown.
+struct Pen {
+    int foreground = -1;
+    int background = -1;
+    int blink = -1;
+};
+
+// Pen values: a colour, or one of these.
+constexpr int penUnknown = -1;
+constexpr int penDefault = -2; // the terminal's own colour, after SGR 0
+
+enum class CharacterSet { Unknown, Ascii, DecGraphics };
+
+struct EncoderState {
+    ScreenGeometry geometry;
+    bool clearPending = true;
+    CellLook shown[screenRows * screenColumns];
+    Pen pen;
+    CharacterSet characterSet = CharacterSet::Unknown;
+    int cursorRow = 0; // 0: unknown
+    int cursorColumn = 0;
+};
+EncoderState terminal;
+
+// The PC's colour order (blue first) to ANSI's (red first).
+constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int n) {
+    out += std::to_string(n);
+}
+
+void AppendCsi(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) AppendNumber(out, n);
+    out += final;
+}
+
+void MoveCursor(std::string& out, int row, int column) {
+    if (terminal.cursorRow == row && terminal.cursorColumn == column) return;
+    std::string absolute = "\x1b[";
+    if (row != 1 || column != 1) {
+        AppendNumber(absolute, row);
+        absolute += ';';
+        AppendNumber(absolute, column);
+    }
+    absolute += 'H';
+    if (terminal.cursorRow == row && terminal.cursorColumn > 0 && column > terminal.cursorColumn) {
+        std::string forward;
+        AppendCsi(forward, column - terminal.cursorColumn, 'C');
+        if (forward.size() < absolute.size()) absolute = forward;
+    }
+    out += absolute;
+    terminal.cursorRow = row;
+    terminal.cursorColumn = column;
+}
+
+int ForegroundParameter(int colour) {
+    return colour < 8 ? 30 + ansiColour[colour] : 90 + ansiColour[colour - 8];
+}
+
+// Sets the pen, sending only what differs from the pen the terminal has.
+void SetPen(std::string& out, int foreground, int background, int blink) {
+    Pen& pen = terminal.pen;
+    std::string params;
+    auto add = [&params](int p) {
+        if (!params.empty()) params += ';';
+        AppendNumber(params, p);
+    };
+    if (pen.foreground == penUnknown || pen.background == penUnknown || pen.blink == penUnknown) {
+        params = "0";
+        pen = Pen{penDefault, penDefault, 0};
+    }
+    if (foreground != pen.foreground) {
+        add(ForegroundParameter(foreground));
+        pen.foreground = foreground;
+    }
+    if (background != pen.background) {
+        add(40 + ansiColour[background]);
+        pen.background = background;
+    }
+    if (blink != pen.blink) {
+        add(blink ? 5 : 25);
+        pen.blink = blink;
+    }
+    if (!params.empty()) out += "\x1b[" + params + "m";
+}
+
+void SetCharacterSet(std::string& out, CharacterSet wanted) {
+    if (terminal.characterSet == wanted) return;
+    out += wanted == CharacterSet::DecGraphics ? "\x1b(0" : "\x1b(B";
+    terminal.characterSet = wanted;
+}
+
+void AppendGlyph(std::string& out, uint8_t code) {
+    if (terminal.geometry.utf8) {
+        out += Cp437Utf8(code);
+        return;
+    }
+    char dec = Cp437DecGraphics(code);
+    if (dec) {
+        SetCharacterSet(out, CharacterSet::DecGraphics);
+        out += dec;
+    } else {
+        SetCharacterSet(out, CharacterSet::Ascii);
+        out += Cp437AsciiStandIn(code);
+    }
+}
+
+// Each changed cell is written with its own pen: a blank in its colours,
+// never blinking (a blinking blank shows as a block on some terminals).
+void ComposeRow(std::string& out, int row, int visibleColumns) {
+    const uint8_t* cells = &videoBuffer[(row - 1) * screenColumns * 2];
+    CellLook* shown = &terminal.shown[(row - 1) * screenColumns];
+    for (int column = 1; column <= visibleColumns; ++column) {
+        uint8_t code = cells[(column - 1) * 2];
+        uint8_t attribute = cells[(column - 1) * 2 + 1];
+        CellLook look = LookOf(code, attribute);
+        if (look == shown[column - 1]) continue;
+        MoveCursor(out, row, column);
+        int foreground = attribute & 15, background = (attribute >> 4) & 7;
+        if (Cp437IsBlank(code)) {
+            SetPen(out, foreground, background, 0);
+            out += ' '; // a blank in either character set
+        } else {
+            SetPen(out, foreground, background, attribute >> 7);
+            AppendGlyph(out, code);
+        }
+        shown[column - 1] = look;
+        // After the last column the terminal's cursor waits to wrap: position unknown.
+        if (column == terminal.geometry.columns)
+            terminal.cursorRow = 0;
+        else
+            ++terminal.cursorColumn;
+    }
+}
+
+int VisibleRows() {
+    return terminal.geometry.rows < screenRows ? terminal.geometry.rows : screenRows;
+}
+
+int VisibleColumns() {
+    return terminal.geometry.columns < screenColumns ? terminal.geometry.columns : screenColumns;
+}
+
+} // namespace
+
+void ScreenEncoderForget(const ScreenGeometry& geometry) {
+    terminal.geometry = geometry;
+    for (CellLook& look : terminal.shown) look = lookDefaultBlank;
+    terminal.pen = Pen{};
+    terminal.characterSet = CharacterSet::Unknown;
+    terminal.cursorRow = 0;
+    terminal.clearPending = true;
+}
+
+std::string ScreenEncoderUpdate() {
+    std::string out;
+    if (terminal.clearPending) {
+        // Clear in the terminal's own colours; the mirror then paints its cells.
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        terminal.pen = Pen{penDefault, penDefault, 0};
+        terminal.cursorRow = 1;
+        terminal.cursorColumn = 1;
+        terminal.clearPending = false;
+    }
+    int visibleRows = VisibleRows(), visibleColumns = VisibleColumns();
+    for (int row = 1; row <= visibleRows; ++row) ComposeRow(out, row, visibleColumns);
+    int row = video.cursorRow < visibleRows ? video.cursorRow : visibleRows;
+    int column = video.cursorColumn < visibleColumns ? video.cursorColumn : visibleColumns;
+    MoveCursor(out, row, column);
+    return out;
+}
+
+void ScreenEncoderAfterReset() {
+    terminal.pen = Pen{penDefault, penDefault, 0};
+    terminal.characterSet = CharacterSet::Ascii;
+}
+
+int ScreenEncoderRowBelowDrawing() {
+    auto blankRow = [](int r) {
+        for (int column = 0; column < screenColumns; ++column)
+            if (!Cp437IsBlank(videoBuffer[((r - 1) * screenColumns + column) * 2])) return false;
+        return true;
+    };
+    int row = screenRows;
+    while (row > 0 && blankRow(row)) --row;
+    return row + 1 < VisibleRows() ? row + 1 : VisibleRows();
+}
+
+std::string SgrParametersOf(uint8_t attribute) {
+    return std::to_string(ForegroundParameter(attribute & 15)) + ";" +
+           std::to_string(40 + ansiColour[(attribute >> 4) & 7]) + (attribute & 0x80 ? ";5" : "");
+}
