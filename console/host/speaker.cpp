@@ -40,6 +40,11 @@ void CutAt(Nanoseconds now) {
     state.speakerFrequency = 0;
 }
 
+void CloseDevice() {
+    if (state.device == SoundDevice::PcSpeaker) PcSpeakerClose();
+    if (state.device == SoundDevice::SoundCard) SoundCardClose();
+}
+
 } // namespace
 
 void PrepareSpeaker() {
@@ -110,8 +115,7 @@ Nanoseconds SpeakerNextDeadline(Nanoseconds now) {
 
 void SpeakerStop() {
     CutAt(ClockNow());
-    if (state.device == SoundDevice::PcSpeaker) PcSpeakerClose();
-    if (state.device == SoundDevice::SoundCard) SoundCardClose();
+    CloseDevice();
 }
 
 void SpeakerEmergencyStop() {
@@ -119,7 +123,6 @@ void SpeakerEmergencyStop() {
 }
 
 void SpeakerReset() {
-    if (state.device == SoundDevice::PcSpeaker) PcSpeakerClose();
-    if (state.device == SoundDevice::SoundCard) SoundCardClose();
+    CloseDevice();
     state = SpeakerState{};
 }
