@@ -15,9 +15,9 @@ void PlayTone(int frequency, int ticks) {
         SpeakerSilence();
         return;
     }
-    AwaitEvent(SpeakerScheduleTone(frequency, ticks), -1);
+    AwaitEvent(SpeakerScheduleTone(frequency, ticks), noWaitable);
 }
 
 void SpeakerWaitUntilSilent() {
-    AwaitEvent(SpeakerSilentFrom(), -1);
+    AwaitEvent(SpeakerSilentFrom(), noWaitable);
 }

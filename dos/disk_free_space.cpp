@@ -1,9 +1,5 @@
 #include "dos/disk_free_space.h"
 
-#include <sys/statvfs.h>
-
-#include <cerrno>
-
 #include "console/core/runtime_error.h"
 
 namespace {
@@ -67,14 +63,9 @@ std::optional<DiskFreeSpaceAnswer> DiskFreeSpaceFromFigures(const HostDriveFigur
 const char* defaultDrivePath = ".";
 
 void AnswerGetDiskFreeSpace(Registers& cpu) {
-    struct statvfs fs;
-    int result;
-    do result = statvfs(defaultDrivePath, &fs);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) RuntimeError(RuntimeErrorCode::DeviceUnavailable, diskQuerySite);
-    HostDriveFigures figures{fs.f_frsize ? fs.f_frsize : fs.f_bsize, fs.f_blocks, fs.f_bfree,
-                             fs.f_bavail};
-    std::optional<DiskFreeSpaceAnswer> answer = DiskFreeSpaceFromFigures(figures);
+    std::optional<HostDriveFigures> figures = HostDriveFiguresOf(defaultDrivePath);
+    if (!figures) RuntimeError(RuntimeErrorCode::DeviceUnavailable, diskQuerySite);
+    std::optional<DiskFreeSpaceAnswer> answer = DiskFreeSpaceFromFigures(*figures);
     if (!answer) RuntimeError(RuntimeErrorCode::DeviceUnavailable, diskQuerySite);
     cpu.ax = static_cast<int16_t>(answer->sectorsPerCluster);
     cpu.bx = static_cast<int16_t>(answer->availableClusters);

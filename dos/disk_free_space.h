@@ -4,15 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "dos/host_drive.h"
 #include "dos/registers.h"
-
-// A file system's figures as statvfs gives them.
-struct HostDriveFigures {
-    uint64_t unitBytes;       // fragment size (block size where that is 0)
-    uint64_t blocks;          // all units
-    uint64_t freeBlocks;      // free units, the administrator's reserve included
-    uint64_t availableBlocks; // free units an unprivileged user may take
-};
 
 // The answer as DOS gives it, each value a 16-bit pattern.
 struct DiskFreeSpaceAnswer {

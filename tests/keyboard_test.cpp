@@ -61,7 +61,7 @@ TEST_F(KeyboardTest, ASequenceCutOffIsDroppedAfter500Milliseconds) {
 }
 
 TEST_F(KeyboardTest, WithoutAKeyboardNothingWaits) {
-    KeyboardAttach(-1, false);
+    KeyboardAttach(noWaitable, false);
     Nanoseconds start = ClockNow();
     WaitForKey();
     EXPECT_EQ(ClockNow(), start);

@@ -10,14 +10,15 @@ Nanoseconds ManualNow() {
     return manualNow;
 }
 
-int ManualWaitUntil(pollfd* descriptors, int count, Nanoseconds deadline) {
-    timespec none{0, 0};
-    int ready = ppoll(descriptors, static_cast<nfds_t>(count), &none, nullptr);
-    if (ready != 0) return ready;
-    if (deadline == forever)
-        return ppoll(descriptors, static_cast<nfds_t>(count), nullptr, nullptr);
+// The objects are looked at for real, without waiting; a wait that would end
+// at a deadline moves the clock there instead.
+int ManualWaitUntil(const Waitable* objects, int count, Nanoseconds deadline) {
+    int ready =
+        count > 0 ? realTime.waitUntil(objects, count, realTime.now()) : waitReachedDeadline;
+    if (ready >= 0) return ready;
+    if (deadline == forever) return realTime.waitUntil(objects, count, forever);
     manualNow = std::max(manualNow, deadline);
-    return 0;
+    return waitReachedDeadline;
 }
 
 const TimeSource manualTime = {ManualNow, ManualWaitUntil};

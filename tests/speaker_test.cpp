@@ -152,7 +152,7 @@ TEST_F(SpeakerTest, APatternIsOneEventATonePlusTheStop) {
         PlayTone(100, 7);
     }
     // The last tone ends on time during the wait that follows.
-    AwaitEvent(ClockNow() + 7 * toneTick, -1);
+    AwaitEvent(ClockNow() + 7 * toneTick, noWaitable);
     EXPECT_EQ(Frequencies(), (std::vector<int>{700, 100, 700, 100, 700, 100, 0}));
     SpeakerStop();
 }

@@ -36,7 +36,7 @@ void ConsoleTest::SetUp() {
     TextScreenReset();
     ResetPcVideo();
     SpeakerReset();
-    KeyboardAttach(-1, false);
+    KeyboardAttach(noWaitable, false);
     CaptureTerminal(TerminalKind{});
 }
 

@@ -2,29 +2,34 @@
 // nanoseconds, and the waits that end at a time on it. The program runs on
 // real time; a test sets a time source of its own.
 #pragma once
-#include <poll.h>
-
 #include <cstdint>
 #include <limits>
+
+#include "console/host/waitable.h"
 
 using Nanoseconds = int64_t;
 
 constexpr Nanoseconds nanosecondsPerMillisecond = 1'000'000;
 constexpr Nanoseconds forever = std::numeric_limits<Nanoseconds>::max();
 
+// What a wait ended by, when no object was ready.
+constexpr int waitReachedDeadline = -1;
+constexpr int waitInterrupted = -2; // a signal cut it short
+
 Nanoseconds ClockNow();
-// Waits until `deadline` or until one of the descriptors is ready, whichever
-// comes first. Returns the number ready, 0 at the deadline, -1 when a signal
-// cut the wait short.
-int ClockWaitUntil(pollfd* descriptors, int count, Nanoseconds deadline);
+// Waits until `deadline` or until one of the objects is ready (has input, or
+// has ended), whichever comes first. Returns the index of the first ready
+// object, else waitReachedDeadline or waitInterrupted.
+int ClockWaitUntil(const Waitable* objects, int count, Nanoseconds deadline);
 // Sleeps until `deadline`; returns at once if it has passed.
 void ClockSleepUntil(Nanoseconds deadline);
 
 // Where the time comes from.
 struct TimeSource {
     Nanoseconds (*now)();
-    int (*waitUntil)(pollfd* descriptors, int count, Nanoseconds deadline);
+    int (*waitUntil)(const Waitable* objects, int count, Nanoseconds deadline);
 };
-// CLOCK_MONOTONIC, with sleeps that end on their deadline to the microsecond.
+// The host's monotonic clock, with sleeps that end on their deadline to the
+// microsecond.
 extern const TimeSource realTime;
 void ClockUse(const TimeSource& source);

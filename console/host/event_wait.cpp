@@ -1,64 +1,57 @@
 #include "console/host/event_wait.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "console/host/speaker.h"
 #include "console/host/terminal_output.h"
+#include "console/host/wake_channel.h"
 
 namespace {
 
 struct EventWaitState {
-    int wakePipe[2] = {-1, -1};
+    Waitable wake = noWaitable;
 };
 EventWaitState state;
-
-void DrainWakePipe() {
-    char drain[64];
-    while (read(state.wakePipe[0], drain, sizeof drain) > 0) {
-    }
-}
 
 } // namespace
 
 void EventWaitBegin() {
-    if (state.wakePipe[0] >= 0) return;
-    if (pipe2(state.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        state.wakePipe[0] = state.wakePipe[1] = -1;
+    state.wake = WakeChannelOpen();
 }
 
 void EventWaitWake() {
-    if (state.wakePipe[1] < 0) return;
-    char byte = 1;
-    ssize_t ignored = write(state.wakePipe[1], &byte, 1);
-    (void)ignored;
+    WakeChannelSignal();
 }
 
-bool AwaitEvent(Nanoseconds deadline, int descriptor) {
-    // A descriptor is looked at at least once, even at a deadline already past.
+bool AwaitEvent(Nanoseconds deadline, Waitable input) {
+    // An input is looked at at least once, even at a deadline already past.
     bool looked = false;
     for (;;) {
         Nanoseconds now = ClockNow();
         SpeakerService(now);
-        if (now >= deadline && (descriptor < 0 || looked)) return false;
+        if (now >= deadline && (input == noWaitable || looked)) return false;
         Nanoseconds wake = std::min(deadline, SpeakerNextDeadline(now));
 
-        pollfd fds[2];
+        // The wake channel first: a repaint is never held up behind a key.
+        Waitable objects[2];
         int count = 0;
-        if (descriptor >= 0) fds[count++] = {descriptor, POLLIN, 0};
-        int wakeIndex = -1;
-        if (state.wakePipe[0] >= 0) {
+        int wakeIndex = -1, inputIndex = -1;
+        if (state.wake != noWaitable) {
             wakeIndex = count;
-            fds[count++] = {state.wakePipe[0], POLLIN, 0};
+            objects[count++] = state.wake;
         }
-        int ready = ClockWaitUntil(fds, count, wake);
+        if (input != noWaitable) {
+            inputIndex = count;
+            objects[count++] = input;
+        }
+        int ready = ClockWaitUntil(objects, count, wake);
         looked = true;
-        if (ready > 0 && wakeIndex >= 0 && fds[wakeIndex].revents) {
-            DrainWakePipe();
+        if (ready >= 0 && ready == wakeIndex) {
+            WakeChannelDrain();
             TerminalUpdate();
+            looked = false; // the input has still to be looked at
+            continue;
         }
-        if (ready > 0 && descriptor >= 0 && fds[0].revents) return true;
+        if (ready >= 0 && ready == inputIndex) return true;
     }
 }

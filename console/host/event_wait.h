@@ -10,6 +10,6 @@ void EventWaitBegin();
 // terminal.
 void EventWaitWake();
 
-// Waits until `deadline`, or, with a `descriptor` of 0 or more, until it has
-// a byte to read (or has ended). Returns true when the descriptor is ready.
-bool AwaitEvent(Nanoseconds deadline, int descriptor);
+// Waits until `deadline`, or, given an `input` other than noWaitable, until it
+// has something to read (or has ended). Returns true when the input is ready.
+bool AwaitEvent(Nanoseconds deadline, Waitable input);

@@ -1,11 +1,13 @@
-// The keyboard: keys from a terminal in raw mode.
+// The keyboard: keys from a terminal in raw mode, or from the Windows
+// console's input records.
 #pragma once
 #include "console/core/basic_string.h"
+#include "console/host/waitable.h"
 
 // Where keys come from: nowhere until the terminal session attaches the
-// terminal (a test attaches a descriptor of its own). On a terminal a key's
+// terminal (a test attaches an input of its own). On a terminal a key's
 // bytes are decoded into the PC's key; other input gives one byte a key.
-void KeyboardAttach(int descriptor, bool isTerminal);
+void KeyboardAttach(Waitable input, bool isTerminal);
 bool KeyboardIsTerminal();
 
 // Never waits for a key: empty if none, else one character, or 0 and the scan

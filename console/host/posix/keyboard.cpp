@@ -35,9 +35,9 @@ bool InputWithin(int milliseconds) {
 
 } // namespace
 
-void KeyboardAttach(int descriptor, bool isTerminal) {
+void KeyboardAttach(Waitable input, bool isTerminal) {
     state = KeyboardState{};
-    state.descriptor = descriptor;
+    state.descriptor = input;
     state.terminal = isTerminal;
 }
 

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <vector>
 
-#include "console/host/alsa_calls.h"
+#include "console/host/posix/alsa_calls.h"
+#include "console/host/tone_samples.h"
 
 namespace {
 
@@ -29,31 +28,16 @@ struct AlsaLibrary {
 
 AlsaLibrary library;
 
-constexpr unsigned sampleRate = 48000;
 constexpr unsigned bufferMicroseconds = 100'000;
 // Samples are written this far ahead of the clock, topped up every ~10 ms.
 constexpr Nanoseconds writeAhead = 30 * nanosecondsPerMillisecond;
 constexpr Nanoseconds topUpMargin = 20 * nanosecondsPerMillisecond;
-// Sound starts and stops over a millisecond, so there is no click.
-constexpr Nanoseconds ramp = nanosecondsPerMillisecond;
-// After the last tone the stream is fed silence this long, then left alone.
-constexpr Nanoseconds idleAfter = 100 * nanosecondsPerMillisecond;
-constexpr double amplitude = 0.3 * 32767;
-
-struct CardTone {
-    int frequency;
-    Nanoseconds start;
-    Nanoseconds end;
-};
 
 struct SoundCardState {
     alsa::Pcm* pcm = nullptr;
     int savedStandardError = -1;
     bool streaming = false;
-    Nanoseconds streamStart = 0; // the time of sample 0
     int64_t samplesWritten = 0;
-    double phase = 0; // in cycles, carried across tones
-    std::vector<CardTone> tones;
 };
 SoundCardState state;
 
@@ -82,43 +66,6 @@ bool LoadAlsa() {
 
 // ALSA's messages would land on the alert box.
 void Silent(const char*, int, const char*, int, const char*, ...) {}
-
-Nanoseconds SampleTime(int64_t sample) {
-    return state.streamStart + sample * 1'000'000'000 / sampleRate;
-}
-
-// The tone sounding at `t`, with the start and end of the unbroken sound it is part of.
-const CardTone* ToneAt(Nanoseconds t, Nanoseconds& soundStart, Nanoseconds& soundEnd) {
-    for (size_t i = 0; i < state.tones.size(); ++i) {
-        if (t < state.tones[i].start || t >= state.tones[i].end) continue;
-        size_t first = i, last = i;
-        while (first > 0 && state.tones[first - 1].end == state.tones[first].start) --first;
-        while (last + 1 < state.tones.size() &&
-               state.tones[last + 1].start == state.tones[last].end)
-            ++last;
-        soundStart = state.tones[first].start;
-        soundEnd = state.tones[last].end;
-        return &state.tones[i];
-    }
-    return nullptr;
-}
-
-// A square wave, phase-continuous when the frequency changes.
-void Generate(int16_t* out, int64_t first, int64_t count) {
-    for (int64_t i = 0; i < count; ++i) {
-        Nanoseconds t = SampleTime(first + i);
-        Nanoseconds soundStart = 0, soundEnd = 0;
-        const CardTone* tone = ToneAt(t, soundStart, soundEnd);
-        if (!tone) {
-            out[i] = 0;
-            continue;
-        }
-        double gain = std::min({1.0, double(t - soundStart) / ramp, double(soundEnd - t) / ramp});
-        out[i] = static_cast<int16_t>((state.phase < 0.5 ? amplitude : -amplitude) * gain);
-        state.phase += double(tone->frequency) / sampleRate;
-        state.phase -= std::floor(state.phase);
-    }
-}
 
 // ALSA and the sound servers behind it may print on standard error, which is
 // the terminal the alert is on. While the device is open it goes nowhere.
@@ -155,14 +102,8 @@ void StartStream(Nanoseconds now) {
         return;
     }
     state.streaming = true;
-    state.streamStart = now;
+    ToneSamplesStartAt(now);
     state.samplesWritten = 0;
-}
-
-bool Idle(Nanoseconds now) {
-    for (const CardTone& tone : state.tones)
-        if (tone.end + idleAfter > now) return false;
-    return true;
 }
 
 } // namespace
@@ -180,48 +121,48 @@ bool SoundCardOpen() {
         return false;
     }
     if (library.setParams(state.pcm, alsa::formatS16LittleEndian, alsa::accessReadWriteInterleaved,
-                          1, sampleRate, 1, bufferMicroseconds) < 0) {
+                          1, toneSampleRate, 1, bufferMicroseconds) < 0) {
         Shutdown();
         return false;
     }
     // Feeding silence from the start wakes a sleeping sink before the first tone.
+    ToneSamplesReset();
     StartStream(ClockNow());
-    state.tones.clear();
     return state.pcm != nullptr;
 }
 
 void SoundCardSchedule(int frequency, Nanoseconds start, Nanoseconds end) {
     if (!state.pcm) return;
     StartStream(ClockNow());
-    state.tones.push_back({frequency, start, end});
+    ToneSamplesAdd(frequency, start, end);
 }
 
 void SoundCardCut(Nanoseconds now) {
-    for (CardTone& tone : state.tones) tone.end = std::min(tone.end, std::max(tone.start, now));
+    ToneSamplesCut(now);
 }
 
 void SoundCardService(Nanoseconds now) {
     if (!state.pcm || !state.streaming) return;
-    if (Idle(now)) {
+    if (ToneSamplesIdle(now)) {
         // Nothing more to play: let the stream go quiet instead of waking for it.
         library.drop(state.pcm);
         state.streaming = false;
-        state.tones.clear();
+        ToneSamplesReset();
         return;
     }
-    int64_t target = (now + writeAhead - state.streamStart) * sampleRate / 1'000'000'000;
+    int64_t target = ToneSamplesIndexAt(now + writeAhead);
     int16_t buffer[1024];
     while (state.samplesWritten < target) {
         alsa::Frames available = library.availUpdate(state.pcm);
         if (available < 0) {
             // An underrun: start again at the clock, so tones keep their times.
             if (library.recover(state.pcm, static_cast<int>(available), 1) < 0) return Shutdown();
-            state.samplesWritten = (now - state.streamStart) * sampleRate / 1'000'000'000;
+            state.samplesWritten = ToneSamplesIndexAt(now);
             continue;
         }
         int64_t count = std::min<int64_t>({target - state.samplesWritten, available, 1024});
         if (count <= 0) break; // a sink that does not take more: never wait for it
-        Generate(buffer, state.samplesWritten, count);
+        ToneSamplesGenerate(buffer, state.samplesWritten, count);
         alsa::Frames written =
             library.writei(state.pcm, buffer, static_cast<alsa::FrameCount>(count));
         if (written == -EAGAIN) break;
@@ -236,7 +177,7 @@ void SoundCardService(Nanoseconds now) {
 Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
     if (!state.pcm || !state.streaming) return forever;
     // A sink that takes nothing is looked at again later, not spun on.
-    return std::max(SampleTime(state.samplesWritten) - topUpMargin,
+    return std::max(ToneSamplesTimeOf(state.samplesWritten) - topUpMargin,
                     now + 5 * nanosecondsPerMillisecond);
 }
 
