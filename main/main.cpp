@@ -6,8 +6,10 @@
 #include "main/usage_measurement.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
     // A reader that goes away must not kill the program: it always ends with 0.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     SetRuntimeErrorStop(ErrorStop);
     RunVolgauge(CommandTail(argc, argv));
 }

@@ -93,7 +93,9 @@ BasicString ExtendedWithModifier(ExtendedKey key, int modifier) {
     return Extended(codes.plain);
 }
 
-BasicString AltKey(uint8_t byte) {
+} // namespace
+
+BasicString PcAltKey(uint8_t byte) {
     char upper = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
     for (const AltRow& row : altRows) {
         const char* at = upper ? std::strchr(row.keys, upper) : nullptr;
@@ -103,12 +105,14 @@ BasicString AltKey(uint8_t byte) {
 }
 
 // A character by its Unicode code point: its code page 437 code where it has one.
-BasicString FromCodePoint(char32_t cp) {
+BasicString PcKeyOfCodePoint(char32_t cp) {
     if (cp < 128) return BasicString(1, static_cast<char>(cp));
     for (int code = 128; code < 256; ++code)
         if (codePage437[code] == cp) return BasicString(1, static_cast<char>(code));
     return "?";
 }
+
+namespace {
 
 // A character key sent with its modifiers spelled out (xterm's CSI 27 ; m ; k ~
 // and the CSI k ; m u form): what the PC's keyboard gives for that chord.
@@ -117,8 +121,8 @@ BasicString ModifiedCharacter(int codePoint, int modifier) {
     if (codePoint < 0 || codePoint > 0x10FFFF) return Extended(0);
     if ((bits & 4) && codePoint >= 0x40 && codePoint < 0x80)
         return BasicString(1, static_cast<char>(codePoint & 0x1F));
-    if ((bits & 2) && codePoint < 0x80) return AltKey(static_cast<uint8_t>(codePoint));
-    return FromCodePoint(static_cast<char32_t>(codePoint));
+    if ((bits & 2) && codePoint < 0x80) return PcAltKey(static_cast<uint8_t>(codePoint));
+    return PcKeyOfCodePoint(static_cast<char32_t>(codePoint));
 }
 
 // The numeric parameters of a CSI or SS3 sequence, separated by ';'.
@@ -208,7 +212,7 @@ BasicString DecodeSs3(const uint8_t* bytes, int length) {
 BasicString FromUtf8(const uint8_t* bytes, int length) {
     char32_t cp = bytes[0] & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
     for (int i = 1; i < length; ++i) cp = (cp << 6) | (bytes[i] & 0x3F);
-    return FromCodePoint(cp);
+    return PcKeyOfCodePoint(cp);
 }
 
 bool IsParameter(uint8_t b) {
@@ -263,7 +267,7 @@ bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
                 d.utf8Remaining = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
                 return false;
             }
-            if (byte >= 0x80 && !d.utf8) return Done(d, key, FromCodePoint(byte)); // Latin-1
+            if (byte >= 0x80 && !d.utf8) return Done(d, key, PcKeyOfCodePoint(byte)); // Latin-1
             return Done(d, key, BasicString(1, static_cast<char>(byte)));
         }
         if ((byte & 0xC0) != 0x80) return Done(d, key, "?"); // broken UTF-8: taken as one key
@@ -295,7 +299,7 @@ bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
         if (IsParameter(byte)) return false;
         return Done(d, key, Extended(0));
     }
-    return Done(d, key, AltKey(introducer));
+    return Done(d, key, PcAltKey(introducer));
 }
 BasicString KeyDecoderFlush(KeyDecoder& d) {
     bool loneEscape = d.length > 0 && !d.overlong && d.bytes[d.length - 1] == escape;

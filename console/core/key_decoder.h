@@ -33,3 +33,10 @@ int KeyDecoderPatienceMilliseconds(const KeyDecoder& decoder);
 
 constexpr int loneEscapeWaitMilliseconds = 50;
 constexpr int sequenceWaitMilliseconds = 500;
+
+// The PC's key for Alt with a character: the scan code of a letter or digit
+// key as an extended key, else the character itself.
+BasicString PcAltKey(uint8_t ascii);
+// The PC's key for a character: its code page 437 code, or '?' where the code
+// page has none.
+BasicString PcKeyOfCodePoint(char32_t codePoint);

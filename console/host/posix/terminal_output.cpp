@@ -1,0 +1,225 @@
+#include "console/host/terminal_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/core/screen_encoder.h"
+#include "console/host/locale.h"
+
+namespace {
+
+void WriteToStandardOutput(std::string_view bytes);
+
+struct TerminalOutputState {
+    TerminalSink sink = WriteToStandardOutput;
+    // Standard output's kind is found out when first needed: whether it speaks
+    // ECMA-48 for any output, its size and character set for a mirror.
+    bool kindKnown = false;
+    bool mirrorKindKnown = false;
+    TerminalKind kind;
+    bool mirroring = false;
+    bool broken = false; // writes failed: the terminal is gone
+    bool plainLineOpen = false;
+    // For signal handlers: a descriptor of the terminal's own that never blocks.
+    int emergencyDescriptor = -1;
+};
+
+TerminalOutputState terminal;
+volatile sig_atomic_t repaintRequested = 0;
+// The row a signal handler leaves the cursor on.
+volatile sig_atomic_t emergencyRow = 1;
+
+// CAN ends any sequence a write was cut off in; then the terminal's own
+// colours, character set and a visible cursor.
+constexpr char resetBytes[] = "\x1b[0m\x1b(B\x1b[?25h";
+constexpr char emergencyStart[] = "\x18\x1b[0m\x1b(B\x1b[?25h\x1b[";
+
+// How long a signal handler offers its bytes to a terminal that takes none.
+constexpr long emergencyBudgetMilliseconds = 300;
+
+// A terminal left non-blocking by an earlier program answers EAGAIN when it
+// is full: that means wait until it is writable, not that it is gone. Signals
+// stay deliverable throughout, so one that ends the program is never held up.
+void WriteToStandardOutput(std::string_view bytes) {
+    if (terminal.broken) return;
+    while (!bytes.empty()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&writable, 1, -1) >= 0 && !(writable.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                continue;
+            if (errno == EINTR) continue;
+        }
+        terminal.broken = true;
+        return;
+    }
+}
+
+void WriteAll(std::string_view bytes) {
+    terminal.sink(bytes);
+}
+
+// Standard output's size; what it was where that cannot be read.
+void ReadTerminalSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        terminal.kind.rows = size.ws_row;
+        terminal.kind.columns = size.ws_col;
+    }
+}
+
+bool TerminalSpeaksEcma48() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// Whether standard output speaks ECMA-48 is all plain output needs to know;
+// the size and character set matter only to a mirror.
+void KnowKind() {
+    if (terminal.kindKnown) return;
+    terminal.kindKnown = true;
+    terminal.kind.speaksEcma48 = isatty(STDOUT_FILENO) && TerminalSpeaksEcma48();
+}
+
+// The terminal opened anew, so it can be made non-blocking without touching
+// the description the shell shares.
+void OpenEmergencyDescriptor() {
+    if (terminal.emergencyDescriptor >= 0) return;
+    const char* name = ttyname(STDOUT_FILENO);
+    if (name)
+        terminal.emergencyDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+long MonotonicMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
+}
+
+// Async-signal-safe: writes what the terminal takes until the budget is spent.
+void WriteBounded(int fd, const char* bytes, size_t length, long budgetMilliseconds) {
+    long deadline = MonotonicMilliseconds() + budgetMilliseconds;
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        long left = deadline - MonotonicMilliseconds();
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
+        pollfd writable{fd, POLLOUT, 0};
+        poll(&writable, 1, static_cast<int>(left));
+    }
+}
+
+ScreenGeometry Geometry() {
+    return {terminal.kind.rows, terminal.kind.columns, terminal.kind.utf8};
+}
+
+} // namespace
+
+void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
+    if (terminal.emergencyDescriptor >= 0) close(terminal.emergencyDescriptor);
+    terminal = TerminalOutputState{};
+    terminal.sink = sink;
+    terminal.kind = kind;
+    terminal.kindKnown = true;
+    terminal.mirrorKindKnown = true;
+    repaintRequested = 0;
+    emergencyRow = 1;
+}
+
+void TerminalOutputBegin() {
+    KnowKind();
+    if (!terminal.kind.speaksEcma48) return;
+    if (!terminal.mirrorKindKnown) {
+        terminal.mirrorKindKnown = true;
+        terminal.kind.utf8 = LocaleIsUtf8();
+        ReadTerminalSize();
+    }
+    terminal.mirroring = true;
+    OpenEmergencyDescriptor();
+    ScreenEncoderForget(Geometry());
+}
+
+bool TerminalIsMirroring() {
+    return terminal.mirroring;
+}
+
+void TerminalRequestRepaint() {
+    repaintRequested = 1;
+}
+
+void TerminalUpdate() {
+    if (!terminal.mirroring) return;
+    if (repaintRequested) {
+        repaintRequested = 0;
+        ReadTerminalSize();
+        ScreenEncoderForget(Geometry());
+    }
+    std::string out = ScreenEncoderUpdate();
+    emergencyRow = ScreenEncoderRowBelowDrawing();
+    if (!out.empty()) WriteAll(out);
+}
+
+void TerminalBell() {
+    WriteAll("\a");
+}
+
+void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
+    KnowKind();
+    std::string out;
+    if (!text.empty() && terminal.kind.speaksEcma48) {
+        out = "\x1b[" + SgrParametersOf(attribute) + "m";
+        out += text;
+        out += "\x1b[0m";
+    } else {
+        out = text;
+    }
+    if (lineBreak) out += '\n';
+    if (out.empty()) return;
+    terminal.plainLineOpen = out.back() != '\n';
+    WriteAll(out);
+}
+
+void TerminalStartPlainLine() {
+    if (terminal.plainLineOpen) TerminalPrintPlain("", 0, true);
+}
+
+void TerminalOutputEnd() {
+    if (!terminal.mirroring) return;
+    TerminalUpdate();
+    WriteAll(resetBytes);
+    ScreenEncoderAfterReset();
+}
+
+void TerminalOutputEmergencyEnd() {
+    if (!terminal.mirroring || terminal.emergencyDescriptor < 0) return;
+    char bytes[sizeof emergencyStart + 8];
+    size_t length = sizeof emergencyStart - 1;
+    std::memcpy(bytes, emergencyStart, length);
+    int row = emergencyRow;
+    char digits[8];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + row % 10);
+    while ((row /= 10) > 0 && count < 7);
+    while (count > 0) bytes[length++] = digits[--count];
+    bytes[length++] = 'H';
+    WriteBounded(terminal.emergencyDescriptor, bytes, length, emergencyBudgetMilliseconds);
+}

@@ -1,0 +1,115 @@
+// The sound card on Windows through waveOut (which reaches whatever device
+// the user's sound settings choose): the square wave in short buffers,
+// queued a little ahead of the clock. No device: the speaker stays silent
+// with the same timing.
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include <algorithm>
+
+#include "console/host/sound_card.h"
+#include "console/host/tone_samples.h"
+
+namespace {
+
+constexpr int bufferCount = 8;
+constexpr int bufferSamples = 480; // 10 ms each
+// Samples are queued this far ahead of the clock.
+constexpr Nanoseconds writeAhead = 40 * nanosecondsPerMillisecond;
+constexpr Nanoseconds topUpMargin = 20 * nanosecondsPerMillisecond;
+
+struct SoundCardState {
+    HWAVEOUT device = nullptr;
+    WAVEHDR headers[bufferCount];
+    int16_t samples[bufferCount][bufferSamples];
+    bool streaming = false;
+    int64_t samplesWritten = 0;
+};
+SoundCardState state;
+
+bool Queued(const WAVEHDR& header) {
+    return (header.dwFlags & WHDR_INQUEUE) != 0;
+}
+
+void StartStream(Nanoseconds now) {
+    if (state.streaming) return;
+    state.streaming = true;
+    ToneSamplesStartAt(now);
+    state.samplesWritten = 0;
+}
+
+} // namespace
+
+bool SoundCardOpen() {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = toneSampleRate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = toneSampleRate * 2;
+    if (waveOutOpen(&state.device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        state.device = nullptr;
+        return false;
+    }
+    for (int i = 0; i < bufferCount; ++i) {
+        state.headers[i] = WAVEHDR{};
+        state.headers[i].lpData = reinterpret_cast<LPSTR>(state.samples[i]);
+        state.headers[i].dwBufferLength = sizeof state.samples[i];
+        waveOutPrepareHeader(state.device, &state.headers[i], sizeof(WAVEHDR));
+    }
+    ToneSamplesReset();
+    // Silence from the start wakes a sleeping device before the first tone.
+    StartStream(ClockNow());
+    return true;
+}
+
+void SoundCardSchedule(int frequency, Nanoseconds start, Nanoseconds end) {
+    if (!state.device) return;
+    StartStream(ClockNow());
+    ToneSamplesAdd(frequency, start, end);
+}
+
+void SoundCardCut(Nanoseconds now) {
+    ToneSamplesCut(now);
+}
+
+void SoundCardService(Nanoseconds now) {
+    if (!state.device || !state.streaming) return;
+    if (ToneSamplesIdle(now)) {
+        // Nothing more to play: let the device go quiet instead of waking for it.
+        waveOutReset(state.device);
+        state.streaming = false;
+        ToneSamplesReset();
+        return;
+    }
+    bool anyQueued = std::any_of(state.headers, state.headers + bufferCount, Queued);
+    // The device ran dry: go on at the clock, so tones keep their times.
+    if (!anyQueued) state.samplesWritten = std::max(state.samplesWritten, ToneSamplesIndexAt(now));
+    int64_t target = ToneSamplesIndexAt(now + writeAhead);
+    for (WAVEHDR& header : state.headers) {
+        if (state.samplesWritten >= target) break;
+        if (Queued(header)) continue;
+        ToneSamplesGenerate(reinterpret_cast<int16_t*>(header.lpData), state.samplesWritten,
+                            bufferSamples);
+        if (waveOutWrite(state.device, &header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return;
+        state.samplesWritten += bufferSamples;
+    }
+}
+
+Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
+    if (!state.device || !state.streaming) return forever;
+    return std::max(ToneSamplesTimeOf(state.samplesWritten) - topUpMargin,
+                    now + 5 * nanosecondsPerMillisecond);
+}
+
+void SoundCardClose() {
+    if (!state.device) return;
+    waveOutReset(state.device);
+    for (WAVEHDR& header : state.headers)
+        waveOutUnprepareHeader(state.device, &header, sizeof(WAVEHDR));
+    waveOutClose(state.device);
+    state.device = nullptr;
+    state.streaming = false;
+}
