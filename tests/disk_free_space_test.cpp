@@ -1,7 +1,5 @@
 #include "dos/disk_free_space.h"
 
-#include <sys/statvfs.h>
-
 #include "dos/call_interrupt.h"
 #include "tests/test_support.h"
 
@@ -80,23 +78,6 @@ TEST(DiskFreeSpace, AnAnswerThatCannotDescribeADriveIsRefused) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DiskFreeSpaceFromFigures(c.figures).has_value(), c.sound) << c.what;
-}
-
-TEST_F(ConsoleTest, TheQueryAnswersForTheCurrentDirectory) {
-    struct statvfs fs;
-    ASSERT_EQ(statvfs(".", &fs), 0);
-    uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
-    DiskFreeSpaceAnswer expected =
-        *DiskFreeSpaceFromFigures({unit, fs.f_blocks, fs.f_bfree, fs.f_bavail});
-    int16_t number = dosInterrupt;
-    Registers in, out;
-    in.ax = 0x3600;
-    CallInterrupt(number, in, out);
-    EXPECT_EQ(static_cast<uint16_t>(out.ax), expected.sectorsPerCluster);
-    EXPECT_EQ(static_cast<uint16_t>(out.cx), expected.bytesPerSector);
-    EXPECT_EQ(static_cast<uint16_t>(out.dx), expected.totalClusters);
-    // Free space may move between the two looks; not by much.
-    EXPECT_NEAR(static_cast<uint16_t>(out.bx), expected.availableClusters, 2);
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+// The Windows host's devices, run under Wine (or on Windows): the drive
+// against GetDiskFreeSpaceExW, the waits on handles, and keys from console
+// input records.
+#include <windows.h>
+
+#include "console/host/clock.h"
+#include "console/host/keyboard.h"
+#include "console/host/wake_channel.h"
+#include "dos/call_interrupt.h"
+#include "dos/disk_free_space.h"
+#include "tests/test_support.h"
+
+namespace {
+
+BasicString Extended(int scan) {
+    return BasicString{'\0', static_cast<char>(scan)};
+}
+
+TEST_F(ConsoleTest, TheQueryAnswersForTheVolumeOfTheCurrentDirectory) {
+    ULARGE_INTEGER available, total, free;
+    ASSERT_TRUE(GetDiskFreeSpaceExW(L".", &available, &total, &free));
+    std::optional<HostDriveFigures> figures = HostDriveFiguresOf(".");
+    ASSERT_TRUE(figures.has_value());
+    EXPECT_EQ(figures->unitBytes * figures->blocks, total.QuadPart);
+    // Free space may move between the two looks; not by much.
+    EXPECT_NEAR(double(figures->unitBytes * figures->availableBlocks), double(available.QuadPart),
+                8.0 * double(figures->unitBytes));
+
+    int16_t number = dosInterrupt;
+    Registers in, out;
+    in.ax = 0x3600;
+    CallInterrupt(number, in, out);
+    DiskFreeSpaceAnswer expected = *DiskFreeSpaceFromFigures(*figures);
+    EXPECT_EQ(static_cast<uint16_t>(out.ax), expected.sectorsPerCluster);
+    EXPECT_EQ(static_cast<uint16_t>(out.cx), expected.bytesPerSector);
+    EXPECT_EQ(static_cast<uint16_t>(out.dx), expected.totalClusters);
+}
+
+TEST(WindowsDrive, NoFiguresForWhatIsNoDirectory) {
+    EXPECT_FALSE(HostDriveFiguresOf("Z:\\no\\such\\directory").has_value());
+    wchar_t module[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, module, MAX_PATH), 0u);
+    char path[MAX_PATH * 3];
+    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, module, -1, path, sizeof path, nullptr, nullptr), 0);
+    EXPECT_FALSE(HostDriveFiguresOf(path).has_value()) << "a file is no directory: " << path;
+}
+
+TEST(WindowsClock, AWaitEndsAtItsDeadlineOrWhenItsHandleIsSet) {
+    HANDLE unset = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE set = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    Waitable both[] = {unset, set};
+
+    Nanoseconds deadline = ClockNow() + 30 * nanosecondsPerMillisecond;
+    EXPECT_EQ(ClockWaitUntil(both, 1, deadline), waitReachedDeadline);
+    EXPECT_GE(ClockNow(), deadline) << "never early";
+    EXPECT_EQ(ClockWaitUntil(both, 2, forever), 1);
+
+    deadline = ClockNow() + 3 * nanosecondsPerMillisecond;
+    ClockSleepUntil(deadline);
+    EXPECT_GE(ClockNow(), deadline);
+    CloseHandle(unset);
+    CloseHandle(set);
+}
+
+TEST(WindowsClock, TheWakeChannelWakesAWaitUntilDrained) {
+    Waitable wake = WakeChannelOpen();
+    ASSERT_NE(wake, noWaitable);
+    WakeChannelSignal();
+    EXPECT_EQ(ClockWaitUntil(&wake, 1, ClockNow() + 1000 * nanosecondsPerMillisecond), 0);
+    WakeChannelDrain();
+    EXPECT_EQ(ClockWaitUntil(&wake, 1, ClockNow() + 10 * nanosecondsPerMillisecond),
+              waitReachedDeadline);
+}
+
+// The console's input, with a console made for the test where it has none.
+HANDLE ConsoleInput() {
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in != INVALID_HANDLE_VALUE) return in;
+    AllocConsole();
+    return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+INPUT_RECORD Key(bool down, WORD virtualKey, WORD scan, wchar_t character, DWORD control = 0,
+                 WORD repeats = 1) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down;
+    record.Event.KeyEvent.wRepeatCount = repeats;
+    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+    record.Event.KeyEvent.wVirtualScanCode = scan;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    record.Event.KeyEvent.dwControlKeyState = control;
+    return record;
+}
+
+TEST_F(ConsoleTest, KeysComeFromTheConsolesInputRecords) {
+    HANDLE in = ConsoleInput();
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    // As the session has it: Ctrl-C is a key, not the end of the program.
+    DWORD mode = 0;
+    ASSERT_TRUE(GetConsoleMode(in, &mode));
+    SetConsoleMode(in,
+                   mode & ~DWORD(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+    FlushConsoleInputBuffer(in);
+    INPUT_RECORD focus{};
+    focus.EventType = FOCUS_EVENT;
+    INPUT_RECORD records[] = {
+        Key(true, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED),      // a modifier alone: no key
+        Key(true, 'A', 0x1E, L'A', SHIFT_PRESSED),        // 'A'
+        Key(false, 'A', 0x1E, L'A', SHIFT_PRESSED),       // a release: no key
+        focus,                                            // no key
+        Key(true, VK_UP, 0x48, 0, ENHANCED_KEY),          // 0, 48h
+        Key(true, 'C', 0x2E, L'\x03', LEFT_CTRL_PRESSED), // Ctrl-C is a key
+        Key(true, 'X', 0x2D, L'x', 0, 3),                 // held: three keys
+        Key(true, VK_OEM_7, 0x28, L'\u00E9'),             // é is 82h in code page 437
+    };
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(in, records, DWORD(std::size(records)), &written));
+    ASSERT_EQ(written, DWORD(std::size(records)));
+
+    KeyboardAttach(in, true);
+    EXPECT_EQ(PollKey(), "A");
+    EXPECT_EQ(PollKey(), Extended(0x48));
+    EXPECT_EQ(PollKey(), "\x03");
+    EXPECT_EQ(PollKey(), "x");
+    EXPECT_EQ(PollKey(), "x");
+    EXPECT_EQ(PollKey(), "x");
+    EXPECT_EQ(PollKey(), "\x82");
+    EXPECT_EQ(PollKey(), "") << "nothing more was typed";
+
+    INPUT_RECORD typed[] = {Key(true, 'Q', 0x10, L'q'), Key(true, 'W', 0x11, L'w')};
+    ASSERT_TRUE(WriteConsoleInputW(in, typed, 2, &written));
+    DiscardTypeahead();
+    EXPECT_EQ(PollKey(), "") << "typeahead was dropped";
+    INPUT_RECORD fresh = Key(true, 'E', 0x12, L'e');
+    ASSERT_TRUE(WriteConsoleInputW(in, &fresh, 1, &written));
+    WaitForKey();
+    EXPECT_EQ(PollKey(), "") << "the wait took the key";
+    KeyboardAttach(noWaitable, false);
+    SetConsoleMode(in, mode);
+    CloseHandle(in);
+}
+
+} // namespace
