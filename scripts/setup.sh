@@ -2,18 +2,23 @@
 # Installs the Debian packages a task needs, as root through apt-get; otherwise
 # prints the exact apt-get line to run and stops.
 #   setup.sh            building and running the program: a compiler and CMake
-#   setup.sh --tests    also the test suite, the fuzz targets and the package
+#   setup.sh --windows  also the Windows cross-compiler (mingw-w64)
+#   setup.sh --tests    also the test suite, the fuzz targets and the package,
+#                       and the Windows build with Wine to run its tests
 #   setup.sh --bench    also the benchmarks
 set -euo pipefail
 
 packages=(g++ make cmake)
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 tests=(ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2 clang
-       libclang-rt-dev util-linux mount perl screen tmux less file dpkg-dev lintian mandoc)
+       libclang-rt-dev util-linux mount perl screen tmux less file dpkg-dev lintian mandoc
+       "${windows[@]}" googletest wine64 bsdutils)
 case "${1:-}" in
+--windows) packages+=("${windows[@]}") ;;
 --tests) packages+=("${tests[@]}") ;;
 --bench) packages+=("${tests[@]}" hyperfine time coreutils) ;;
 "") ;;
-*) echo "usage: $0 [--tests | --bench]" >&2; exit 2 ;;
+*) echo "usage: $0 [--windows | --tests | --bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds, and runs the whole test suite: the normal build with warnings
-# as errors, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# each fuzz target for a bounded time, and the Debian package through lintian.
+# Sets up, builds, and runs the whole test suite: the Windows build's suite
+# under Wine, the normal build with warnings as errors (with volgauge.exe end
+# to end under Wine), the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, each fuzz target for a bounded time, the Debian
+# package through lintian, and the Windows zip.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" --tests
@@ -31,8 +33,12 @@ run_suite() {
 }
 
 # -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
-run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release
+run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
+run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release \
+    -DVOLGAUGE_WINDOWS_EXE="$here/build-windows/volgauge.exe"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
 "$here/scripts/package.sh"
+"$here/scripts/windows.sh"

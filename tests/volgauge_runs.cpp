@@ -34,12 +34,19 @@ std::string FileText(const std::string& path) {
 
 std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments,
                           const std::string& after, const std::string& launcher) {
+    return ProgramOnDriveFilled(launcher + VOLGAUGE_BINARY, blocks, usedBlocks, arguments, after);
+}
+
+std::string ProgramOnDriveFilled(const std::string& program, int blocks, int usedBlocks,
+                                 const std::string& arguments, const std::string& after,
+                                 const std::string& setup) {
     char dir[] = "/tmp/volgauge-drive-XXXXXX";
     if (!mkdtemp(dir)) return "false";
-    std::string inner = "mount -t tmpfs -o size=" + std::to_string(blocks * 4) + "k tmpfs " + dir +
+    std::string inner = (setup.empty() ? "" : setup + " && ") +
+                        "mount -t tmpfs -o size=" + std::to_string(blocks * 4) + "k tmpfs " + dir +
                         " && head -c " + std::to_string(usedBlocks * 4096) + " /dev/zero > " + dir +
-                        "/fill && cd " + dir + " && " + (after.empty() ? "exec " : "") + launcher +
-                        VOLGAUGE_BINARY + " " + arguments;
+                        "/fill && cd " + dir + " && " + (after.empty() ? "exec " : "") + program +
+                        " " + arguments;
     if (!after.empty()) inner += "; " + after;
     return "unshare -m sh -c '" + inner + "'";
 }

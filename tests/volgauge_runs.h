@@ -12,6 +12,11 @@
 // without single quotes) runs the program in its place.
 std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& arguments = "",
                           const std::string& after = "", const std::string& launcher = "");
+// The same for any `program` (a command without single quotes), after the
+// shell commands `setup` have run inside the namespace.
+std::string ProgramOnDriveFilled(const std::string& program, int blocks, int usedBlocks,
+                                 const std::string& arguments, const std::string& after,
+                                 const std::string& setup = "");
 // Runs `command` in a pseudo-terminal to its end (10 s at most) and returns
 // every byte it wrote.
 std::string OutputOfRun(const std::string& command);

@@ -1,0 +1,140 @@
+// volgauge.exe under Wine, on a drive of a chosen fullness, as a user on a
+// terminal sees it: Wine shows the Windows console's cells on the terminal it
+// runs in, here a pseudo-terminal read by libvterm, and takes keys from it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/pty_terminal.h"
+#include "tests/volgauge_runs.h"
+
+namespace {
+
+constexpr int yellow = 11, brightWhite = 15;
+
+std::string WineDirectory() {
+    std::string wine = WINE_PROGRAM;
+    return wine.substr(0, wine.rfind('/'));
+}
+
+std::vector<std::string> WineEnvironment() {
+    return {std::string("WINEPREFIX=") + WINE_PREFIX, "WINEDEBUG=-all",
+            // No sound driver: tones are silent (and ALSA prints nothing).
+            "WINEDLLOVERRIDES=winealsa.drv=d",
+            std::string("HOME=") + (std::getenv("HOME") ? std::getenv("HOME") : "/")};
+}
+
+// Wine's server opens the files, so it must run inside the run's mount
+// namespace to see the run's drive: the last run's server is ended first,
+// and the run starts one of its own.
+std::string OnDriveUnderWine(int blocks, int usedBlocks, const std::string& arguments,
+                             const std::string& after) {
+    std::string server = WineDirectory() + "/wineserver";
+    return ProgramOnDriveFilled(std::string(WINE_PROGRAM) + " " + VOLGAUGE_WINDOWS_BINARY, blocks,
+                                usedBlocks, arguments, after,
+                                "{ " + server + " -k; timeout 60 " + server + " -w; true; }");
+}
+
+class WineRun : public ::testing::Test {
+  protected:
+    // Wine makes its prefix at the first start, which takes a while: once,
+    // before any test is timed.
+    static void SetUpTestSuite() {
+        std::string env = std::string("WINEPREFIX=") + WINE_PREFIX + " WINEDEBUG=-all ";
+        std::system((env + WINE_PROGRAM + " wineboot -i >/dev/null 2>&1; " + env + "timeout 120 " +
+                     WineDirectory() + "/wineserver -w")
+                        .c_str());
+    }
+    void SetUp() override { REQUIRE_MOUNTS(); }
+};
+
+TEST_F(WineRun, TheReportLineOnTheConsoleAndThroughAPipe) {
+    PtyRun run = StartInPty(OnDriveUnderWine(100, 50, "", "echo AFTER"), 25, 80, WineEnvironment());
+    ASSERT_TRUE(WaitForScreenText(run, "AFTER", 60)) << run.output;
+    EXPECT_EQ(ScreenRowText(run, 1).substr(0, 28), "This disk drive is 50% full.");
+    EXPECT_EQ(CellAt(run, 1, 1).foreground, brightWhite);
+    EXPECT_EQ(ScreenRowText(run, 2).substr(0, 5), "AFTER");
+    ASSERT_TRUE(WaitForExit(run, 10));
+    Finish(run);
+
+    // Through a pipe the line is plain, ended the Windows way.
+    run = StartInPty(OnDriveUnderWine(100, 50, "> report.txt", "cat -v report.txt; echo END"), 25,
+                     80, WineEnvironment());
+    ASSERT_TRUE(WaitForScreenText(run, "END", 60)) << run.output;
+    EXPECT_EQ(ScreenRowText(run, 1).substr(0, 30), "This disk drive is 50% full.^M");
+    EXPECT_EQ(ScreenRowText(run, 2).substr(0, 3), "END");
+    Finish(run);
+}
+
+TEST_F(WineRun, TheWarningBoxInItsColoursEndsOnAKey) {
+    PtyRun run = StartInPty(OnDriveUnderWine(100, 91, "", "echo AFTER"), 25, 80, WineEnvironment());
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 60)) << run.output;
+    EXPECT_EQ(CellsText(run, 8, 35, 10), "[WARNING!]");
+    const std::pair<int, std::string> lines[] = {{10, "This drive is almost full!"},
+                                                 {11, "Currently there is more than"},
+                                                 {12, "90% of it in use."}};
+    for (const auto& [row, text] : lines) {
+        EXPECT_EQ(CellsText(run, row, 23, static_cast<int>(text.size())), text) << "row " << row;
+        EXPECT_EQ(CellAt(run, row, 23).foreground, brightWhite) << "row " << row;
+    }
+    EXPECT_EQ(CellsText(run, 9, 19, 42), std::string(42, ' ')) << "the first row stays empty";
+    ScreenCell corner = CellAt(run, 8, 18);
+    EXPECT_EQ(corner.text, "┌");
+    EXPECT_EQ(corner.foreground, yellow);
+    EXPECT_FALSE(corner.blink) << "the console has no blink";
+    EXPECT_EQ(CellAt(run, 14, 61).text, "┘");
+    EXPECT_EQ(CellsText(run, 13, 32, 14), "Press a key...");
+    // Wine draws the cells and then moves the cursor, in writes of its own.
+    int row = 0, column = 0;
+    for (int tries = 0; tries < 50 && (row != 14 || column != 1); ++tries) {
+        ReadFor(run, 0.1);
+        CursorAt(run, row, column);
+    }
+    EXPECT_EQ(row, 14);
+    EXPECT_EQ(column, 1);
+
+    EXPECT_FALSE(WaitForExit(run, 1)) << "the alert waits for a key";
+    SendKeys(run, "\x1b[A"); // an arrow key: the console makes it one key record
+    ASSERT_TRUE(WaitForScreenText(run, "AFTER", 30)) << run.output;
+    ASSERT_TRUE(WaitForExit(run, 10));
+    EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
+    EXPECT_EQ(CellAt(run, 8, 18).text, "┌") << "the box stays on the screen";
+    EXPECT_EQ(CellsText(run, 10, 23, 26), "This drive is almost full!");
+    Finish(run);
+}
+
+TEST_F(WineRun, TheErrorBoxDoesNotWait) {
+    // 51,200 blocks: more than 32,767 clusters, and no capacity given.
+    PtyRun run = StartInPty(OnDriveUnderWine(51200, 10, "", ""), 25, 80, WineEnvironment());
+    ASSERT_TRUE(WaitForExit(run, 60)) << run.output;
+    EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
+    EXPECT_EQ(CellsText(run, 7, 35, 8), "[ERROR!]");
+    const char* lines[] = {"This drive is too big to auto-detect", "the size.  Use a command line ",
+                           "parameter to indicate the number of", "Megabytes. IE: VOLGAUGE 200"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CellsText(run, 9 + i, 23, static_cast<int>(std::string(lines[i]).size())),
+                  lines[i]);
+    Finish(run);
+}
+
+TEST_F(WineRun, TheErrorStopWaitsForAKey) {
+    // A capacity too large for a single-precision number.
+    PtyRun run =
+        StartInPty(OnDriveUnderWine(100, 10, "1e39", "echo AFTER"), 25, 80, WineEnvironment());
+    ASSERT_TRUE(WaitForScreenText(run, "Hit any key to return to system", 60)) << run.output;
+    EXPECT_EQ(ScreenRowText(run, 1).substr(0, 58),
+              "Overflow in line 0 of module VOLGAUGE at address 0000:0010");
+    EXPECT_EQ(ScreenRowText(run, 3).substr(0, 31), "Hit any key to return to system");
+    EXPECT_FALSE(WaitForExit(run, 1)) << "the stop waits for a key";
+    SendKeys(run, "j");
+    ASSERT_TRUE(WaitForScreenText(run, "AFTER", 30)) << run.output;
+    ASSERT_TRUE(WaitForExit(run, 10));
+    EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
+    Finish(run);
+}
+
+} // namespace
