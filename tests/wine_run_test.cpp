@@ -39,6 +39,18 @@ std::string OnDriveUnderWine(int blocks, int usedBlocks, const std::string& argu
                                 "{ " + server + " -k; timeout 60 " + server + " -w; true; }");
 }
 
+// Wine draws the cells and then moves the cursor, in writes of its own.
+bool CursorComesTo(PtyRun& run, int row, int column) {
+    int r = 0, c = 0;
+    for (int tries = 0; tries < 50; ++tries) {
+        CursorAt(run, r, c);
+        if (r == row && c == column) return true;
+        ReadFor(run, 0.1);
+    }
+    ADD_FAILURE() << "the cursor is at " << r << ";" << c;
+    return false;
+}
+
 class WineRun : public ::testing::Test {
   protected:
     // Wine makes its prefix at the first start, which takes a while: once,
@@ -88,14 +100,7 @@ TEST_F(WineRun, TheWarningBoxInItsColoursEndsOnAKey) {
     EXPECT_FALSE(corner.blink) << "the console has no blink";
     EXPECT_EQ(CellAt(run, 14, 61).text, "┘");
     EXPECT_EQ(CellsText(run, 13, 32, 14), "Press a key...");
-    // Wine draws the cells and then moves the cursor, in writes of its own.
-    int row = 0, column = 0;
-    for (int tries = 0; tries < 50 && (row != 14 || column != 1); ++tries) {
-        ReadFor(run, 0.1);
-        CursorAt(run, row, column);
-    }
-    EXPECT_EQ(row, 14);
-    EXPECT_EQ(column, 1);
+    EXPECT_TRUE(CursorComesTo(run, 14, 1));
 
     EXPECT_FALSE(WaitForExit(run, 1)) << "the alert waits for a key";
     SendKeys(run, "\x1b[A"); // an arrow key: the console makes it one key record
@@ -104,6 +109,23 @@ TEST_F(WineRun, TheWarningBoxInItsColoursEndsOnAKey) {
     EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
     EXPECT_EQ(CellAt(run, 8, 18).text, "┌") << "the box stays on the screen";
     EXPECT_EQ(CellsText(run, 10, 23, 26), "This drive is almost full!");
+    Finish(run);
+}
+
+TEST_F(WineRun, CtrlCFromTheTerminalEndsTheAlertWithTheBoxLeftReadable) {
+    // Wine turns the terminal's Ctrl-C into a console control event (on
+    // Windows it is a key): the control handler gives the console back, with
+    // the cursor below the box, and the program ends.
+    // (The terminal's SIGINT ends the shell around it too.)
+    PtyRun run = StartInPty(OnDriveUnderWine(100, 97, "", ""), 25, 80, WineEnvironment());
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 60)) << run.output;
+    ASSERT_TRUE(CursorComesTo(run, 15, 1));
+    SendKeys(run, "\x03");
+    ASSERT_TRUE(WaitForExit(run, 30)) << run.output;
+    EXPECT_EQ(CellsText(run, 8, 33, 12), "[ATTENTION!]");
+    EXPECT_EQ(CellsText(run, 14, 32, 14), "Press a key...");
+    EXPECT_EQ(CellAt(run, 15, 61).text, "┘");
+    EXPECT_TRUE(CursorComesTo(run, 16, 1)) << "below the box";
     Finish(run);
 }
 
