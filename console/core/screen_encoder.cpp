@@ -194,13 +194,7 @@ void ScreenEncoderAfterReset() {
 }
 
 int ScreenEncoderRowBelowDrawing() {
-    auto blankRow = [](int r) {
-        for (int column = 0; column < screenColumns; ++column)
-            if (!Cp437IsBlank(videoBuffer[((r - 1) * screenColumns + column) * 2])) return false;
-        return true;
-    };
-    int row = screenRows;
-    while (row > 0 && blankRow(row)) --row;
+    int row = LastDrawnRow();
     return row + 1 < VisibleRows() ? row + 1 : VisibleRows();
 }
 

@@ -18,3 +18,6 @@ struct VideoMemory {
 extern VideoMemory video;
 // The cells by their old name: character byte, attribute byte, cell after cell.
 inline uint8_t (&videoBuffer)[videoBufferSize] = video.cells;
+
+// The last row (1-25) with a cell that shows something, or 0 when all is blank.
+int LastDrawnRow();

@@ -40,6 +40,7 @@ struct ConsoleOutputState {
     int rows = screenRows, columns = screenColumns;
     bool shownValid = false;
     CHAR_INFO shown[screenRows][screenColumns];
+    CHAR_INFO sending[screenRows][screenColumns];
     int cursorRow = 0, cursorColumn = 0; // as sent; 0: unknown
 };
 
@@ -129,7 +130,7 @@ bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
 // Writes the rectangle that holds every changed cell, in one call.
 void SendChangedCells() {
     int top = 0, bottom = 0, left = 0, right = 0;
-    static CHAR_INFO next[screenRows][screenColumns];
+    auto& next = console.sending;
     for (int row = 1; row <= console.rows; ++row)
         for (int column = 1; column <= console.columns; ++column) {
             CHAR_INFO cell = CellOf(row, column);
@@ -140,7 +141,7 @@ void SendChangedCells() {
             if (left == 0 || column < left) left = column;
             if (column > right) right = column;
         }
-    std::memcpy(console.shown, next, sizeof next);
+    std::memcpy(console.shown, next, sizeof console.shown);
     console.shownValid = true;
     if (top == 0) return;
     SMALL_RECT region{static_cast<SHORT>(console.originColumn + left - 1),
@@ -164,13 +165,7 @@ void PlaceCursor(int row, int column) {
 
 // The row below the last one with anything drawn on it, within the window.
 int RowBelowDrawing() {
-    int row = console.rows;
-    for (; row > 0; --row) {
-        bool blank = true;
-        for (int column = 0; column < console.columns && blank; ++column)
-            blank = console.shown[row - 1][column].Char.UnicodeChar == L' ';
-        if (!blank) break;
-    }
+    int row = LastDrawnRow();
     return row < console.rows ? row + 1 : console.rows;
 }
 
