@@ -29,7 +29,7 @@ if [[ "$listing" != "$expected" && "$listing" != "$(grep -v '/$' <<<"$expected")
     exit 1
 fi
 imports=$(x86_64-w64-mingw32-objdump -p "$build/volgauge.exe" | sed -n 's/^\tDLL Name: //p' | sort)
-if [[ "$imports" != "$(printf '%s\n' KERNEL32.dll WINMM.dll msvcrt.dll)" ]]; then
+if [[ "$imports" != "$(printf '%s\n' KERNEL32.dll msvcrt.dll)" ]]; then
     echo "volgauge.exe needs DLLs beyond the system's: $imports" >&2
     exit 1
 fi

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/pcm_analysis.h"
 #include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
 
@@ -21,10 +24,12 @@ std::string WineDirectory() {
     return wine.substr(0, wine.rfind('/'));
 }
 
-std::vector<std::string> WineEnvironment() {
+// Without `alsaConfig`, Wine has no sound driver: tones are silent (and ALSA
+// prints nothing); with it, Wine plays through the ALSA device it defines.
+std::vector<std::string> WineEnvironment(const std::string& alsaConfig = "") {
     return {std::string("WINEPREFIX=") + WINE_PREFIX, "WINEDEBUG=-all",
-            // No sound driver: tones are silent (and ALSA prints nothing).
-            "WINEDLLOVERRIDES=winealsa.drv=d",
+            alsaConfig.empty() ? "WINEDLLOVERRIDES=winealsa.drv=d"
+                               : "ALSA_CONFIG_PATH=" + alsaConfig,
             std::string("HOME=") + (std::getenv("HOME") ? std::getenv("HOME") : "/")};
 }
 
@@ -157,6 +162,68 @@ TEST_F(WineRun, TheErrorStopWaitsForAKey) {
     ASSERT_TRUE(WaitForExit(run, 10));
     EXPECT_TRUE(WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0);
     Finish(run);
+}
+
+// The frequencies of the sound in 16-bit mono samples at 48 kHz, one entry
+// for each stretch of one tone. Against a device with no clock Wine's mixer
+// goes at a pace of its own, filling silence in where the program's queue
+// runs dry, so only the frequencies and their order are measured: from the
+// periods between the square wave's rises that have no quiet sample in them,
+// a tone counted once three periods in a row agree (the period that spans a
+// change of tone is of neither).
+std::vector<int> ToneSequence(const std::vector<int16_t>& samples) {
+    constexpr int threshold = 2000;
+    auto near = [](int a, int b) { return std::abs(a - b) <= b / 5; };
+    std::vector<int> tones;
+    bool high = false;
+    long lastRise = -1, quiet = 0;
+    int candidate = 0, agreeing = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        int v = samples[i];
+        if (std::abs(v) < threshold) ++quiet;
+        if (high && v < -threshold) high = false;
+        if (high || v <= threshold) continue;
+        high = true;
+        long period = static_cast<long>(i) - lastRise;
+        if (lastRise >= 0 && quiet == 0) {
+            int frequency = static_cast<int>(std::lround(48000.0 / static_cast<double>(period)));
+            agreeing = near(frequency, candidate) ? agreeing + 1 : 1;
+            candidate = frequency;
+            if (agreeing == 3 && (tones.empty() || !near(frequency, tones.back())))
+                tones.push_back(frequency);
+        }
+        lastRise = static_cast<long>(i);
+        quiet = 0;
+    }
+    return tones;
+}
+
+TEST_F(WineRun, TheTonesPlayThroughWindowsAudio) {
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string raw = scratch.path + "/out.raw", config = scratch.path + "/asound.conf";
+    // ALSA's default device, as Wine finds it: what is played, as 16-bit mono
+    // at 48 kHz, written to a file.
+    std::ofstream(config) << "pcm.!default { type plug; slave { pcm \"capture\"; format S16_LE;"
+                             " rate 48000; channels 1 } }\n"
+                             "pcm.capture { type file; slave.pcm \"nullout\"; file \""
+                          << raw << "\"; format \"raw\" }\npcm.nullout { type null }\n";
+    PtyRun run =
+        StartInPty(OnDriveUnderWine(100, 91, "2>" + scratch.path + "/stderr", "echo AFTER"), 25, 80,
+                   WineEnvironment(config));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 60)) << run.output;
+    ReadFor(run, 1.0); // the last tone ends
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForScreenText(run, "AFTER", 30)) << run.output;
+    Finish(run);
+    EXPECT_EQ(FileText(scratch.path + "/stderr"), "") << "nothing from ALSA on the screen";
+    // WARNING!: 700 Hz for 5 ticks, 100 Hz for 7, three times over.
+    // (A period is a whole number of samples: 700 Hz measures 696 or 706.)
+    const int expected[] = {700, 100, 700, 100, 700, 100};
+    std::vector<int> tones = ToneSequence(ReadSamples(raw));
+    ASSERT_EQ(tones.size(), std::size(expected)) << ::testing::PrintToString(tones);
+    for (size_t i = 0; i < tones.size(); ++i)
+        EXPECT_NEAR(tones[i], expected[i], 0.02 * expected[i]) << "tone " << i;
 }
 
 } // namespace

@@ -2,9 +2,8 @@
 // WaitForMultipleObjects for waits on handles.
 #include <windows.h>
 
-#include <mmsystem.h>
-
 #include "console/host/clock.h"
+#include "console/host/windows/winmm_calls.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ Nanoseconds RealNow() {
 // process.
 void SetTimerPeriod() {
     if (state.periodSet) return;
-    timeBeginPeriod(1);
+    if (const WinmmCalls* winmm = Winmm()) winmm->timeBeginPeriod(1);
     state.periodSet = true;
 }
 

@@ -2,24 +2,23 @@
 // the user's sound settings choose): the square wave in short buffers,
 // queued a little ahead of the clock. No device: the speaker stays silent
 // with the same timing.
-#include <windows.h>
-
-#include <mmsystem.h>
-
 #include <algorithm>
 
 #include "console/host/sound_card.h"
 #include "console/host/tone_samples.h"
+#include "console/host/windows/winmm_calls.h"
 
 namespace {
 
-constexpr int bufferCount = 8;
+// waveOut needs a deep queue (its mixer takes buffers in periods of its own),
+// so samples are queued 100 ms ahead of the clock; a cut drops the queue.
+constexpr int bufferCount = 16;
 constexpr int bufferSamples = 480; // 10 ms each
-// Samples are queued this far ahead of the clock.
-constexpr Nanoseconds writeAhead = 40 * nanosecondsPerMillisecond;
-constexpr Nanoseconds topUpMargin = 20 * nanosecondsPerMillisecond;
+constexpr Nanoseconds writeAhead = 100 * nanosecondsPerMillisecond;
+constexpr Nanoseconds topUpMargin = 50 * nanosecondsPerMillisecond;
 
 struct SoundCardState {
+    const WinmmCalls* winmm = nullptr;
     HWAVEOUT device = nullptr;
     WAVEHDR headers[bufferCount];
     int16_t samples[bufferCount][bufferSamples];
@@ -42,6 +41,8 @@ void StartStream(Nanoseconds now) {
 } // namespace
 
 bool SoundCardOpen() {
+    state.winmm = Winmm();
+    if (!state.winmm) return false;
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -49,7 +50,8 @@ bool SoundCardOpen() {
     format.wBitsPerSample = 16;
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = toneSampleRate * 2;
-    if (waveOutOpen(&state.device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+    if (state.winmm->waveOutOpen(&state.device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) !=
+        MMSYSERR_NOERROR) {
         state.device = nullptr;
         return false;
     }
@@ -57,7 +59,7 @@ bool SoundCardOpen() {
         state.headers[i] = WAVEHDR{};
         state.headers[i].lpData = reinterpret_cast<LPSTR>(state.samples[i]);
         state.headers[i].dwBufferLength = sizeof state.samples[i];
-        waveOutPrepareHeader(state.device, &state.headers[i], sizeof(WAVEHDR));
+        state.winmm->waveOutPrepareHeader(state.device, &state.headers[i], sizeof(WAVEHDR));
     }
     ToneSamplesReset();
     // Silence from the start wakes a sleeping device before the first tone.
@@ -73,13 +75,17 @@ void SoundCardSchedule(int frequency, Nanoseconds start, Nanoseconds end) {
 
 void SoundCardCut(Nanoseconds now) {
     ToneSamplesCut(now);
+    if (!state.device || !state.streaming) return;
+    // What is queued would sound on: drop it, and go on from the clock.
+    state.winmm->waveOutReset(state.device);
+    state.samplesWritten = ToneSamplesIndexAt(now);
 }
 
 void SoundCardService(Nanoseconds now) {
     if (!state.device || !state.streaming) return;
     if (ToneSamplesIdle(now)) {
         // Nothing more to play: let the device go quiet instead of waking for it.
-        waveOutReset(state.device);
+        state.winmm->waveOutReset(state.device);
         state.streaming = false;
         ToneSamplesReset();
         return;
@@ -93,7 +99,8 @@ void SoundCardService(Nanoseconds now) {
         if (Queued(header)) continue;
         ToneSamplesGenerate(reinterpret_cast<int16_t*>(header.lpData), state.samplesWritten,
                             bufferSamples);
-        if (waveOutWrite(state.device, &header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return;
+        if (state.winmm->waveOutWrite(state.device, &header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+            return;
         state.samplesWritten += bufferSamples;
     }
 }
@@ -106,10 +113,10 @@ Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
 
 void SoundCardClose() {
     if (!state.device) return;
-    waveOutReset(state.device);
+    state.winmm->waveOutReset(state.device);
     for (WAVEHDR& header : state.headers)
-        waveOutUnprepareHeader(state.device, &header, sizeof(WAVEHDR));
-    waveOutClose(state.device);
+        state.winmm->waveOutUnprepareHeader(state.device, &header, sizeof(WAVEHDR));
+    state.winmm->waveOutClose(state.device);
     state.device = nullptr;
     state.streaming = false;
 }
