@@ -3,7 +3,9 @@
 // interactive terminal that speaks ECMA-48, its top-left 80x25 cells mirror
 // the video buffer: the screen encoder sends only the changed cells, and each
 // update goes out in one write. Elsewhere (output not a terminal, TERM unset
-// or dumb) printed text stays plain lines.
+// or dumb) printed text stays plain lines. On Windows the mirror is the
+// console's window, its cells written through the console API; there the kind
+// plays no part and an attached sink takes plain text only.
 #pragma once
 #include <cstdint>
 #include <string_view>
