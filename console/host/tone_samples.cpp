@@ -73,6 +73,10 @@ int64_t ToneSamplesIndexAt(Nanoseconds time) {
     return (time - state.streamStart) * toneSampleRate / 1'000'000'000;
 }
 
+Nanoseconds ToneSamplesTopUpTime(int64_t written, Nanoseconds margin, Nanoseconds now) {
+    return std::max(ToneSamplesTimeOf(written) - margin, now + 5 * nanosecondsPerMillisecond);
+}
+
 // A square wave, phase-continuous when the frequency changes.
 void ToneSamplesGenerate(int16_t* out, int64_t first, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {

@@ -20,6 +20,10 @@ bool ToneSamplesIdle(Nanoseconds now);
 Nanoseconds ToneSamplesTimeOf(int64_t sample);
 // The sample due at `time`.
 int64_t ToneSamplesIndexAt(Nanoseconds time);
+// When a stream with `written` samples queued next needs more: `margin`
+// before they run out, but never sooner than 5 ms from `now`, so a device
+// that takes nothing is looked at again later, not spun on.
+Nanoseconds ToneSamplesTopUpTime(int64_t written, Nanoseconds margin, Nanoseconds now);
 // Fills `out` with samples `first` to `first + count - 1`, in order: the
 // phase carries on from one call to the next.
 void ToneSamplesGenerate(int16_t* out, int64_t first, int64_t count);

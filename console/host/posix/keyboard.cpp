@@ -7,7 +7,7 @@
 
 #include "console/core/key_decoder.h"
 #include "console/host/event_wait.h"
-#include "console/host/locale.h"
+#include "console/host/posix/locale.h"
 
 namespace {
 

@@ -176,9 +176,7 @@ void SoundCardService(Nanoseconds now) {
 
 Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
     if (!state.pcm || !state.streaming) return forever;
-    // A sink that takes nothing is looked at again later, not spun on.
-    return std::max(ToneSamplesTimeOf(state.samplesWritten) - topUpMargin,
-                    now + 5 * nanosecondsPerMillisecond);
+    return ToneSamplesTopUpTime(state.samplesWritten, topUpMargin, now);
 }
 
 void SoundCardClose() {

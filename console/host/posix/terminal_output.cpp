@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/core/screen_encoder.h"
-#include "console/host/locale.h"
+#include "console/host/posix/locale.h"
 
 namespace {
 

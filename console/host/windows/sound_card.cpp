@@ -107,8 +107,7 @@ void SoundCardService(Nanoseconds now) {
 
 Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
     if (!state.device || !state.streaming) return forever;
-    return std::max(ToneSamplesTimeOf(state.samplesWritten) - topUpMargin,
-                    now + 5 * nanosecondsPerMillisecond);
+    return ToneSamplesTopUpTime(state.samplesWritten, topUpMargin, now);
 }
 
 void SoundCardClose() {

@@ -175,7 +175,6 @@ void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
     console = ConsoleOutputState{};
     console.sink = sink;
     console.kindKnown = true;
-    console.console = false;
     (void)kind; // a sink takes plain text only: cells go to a console alone
     repaintRequested = 0;
 }

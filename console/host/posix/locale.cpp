@@ -1,4 +1,4 @@
-#include "console/host/locale.h"
+#include "console/host/posix/locale.h"
 
 #include <cstdlib>
 #include <string>
