@@ -3,7 +3,8 @@
 # (seconds, default 30). An input that crashes is kept under
 # fuzz/regressions/<target>/, where every build replays it as a test, and the
 # run fails.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 "$here/scripts/setup.sh" --tests

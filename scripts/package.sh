@@ -2,7 +2,8 @@
 # Builds the Debian package with Debian's hardening flags, checks it with
 # lintian (failing on any error or warning), and, as root, installs it, runs
 # it without libasound2 and removes it again.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" --tests
 build="$here/build-package"
@@ -14,13 +15,22 @@ cmake --build "$build" --parallel "$(nproc)"
 deb=$(ls "$build"/volgauge_*.deb)
 echo "package: $deb"
 lintian --pedantic -E -I --fail-on error,warning "$deb"
-if dpkg-deb -f "$deb" Depends | grep -q libasound; then
+# A pipe into a reader that stops early (grep -q, awk's exit) can kill its
+# writer with SIGPIPE, which pipefail reports as a failure: read whole outputs.
+depends=$(dpkg-deb -f "$deb" Depends)
+if [[ "$depends" == *libasound* ]]; then
     echo "package: libasound2 must be a recommendation, not a dependency" >&2
     exit 1
 fi
 
 if [[ $(id -u) -ne 0 ]]; then
     echo "package: install test skipped: installing needs root"
+    exit 0
+fi
+# The test drives are tmpfs mounts in a private mount namespace, which cannot
+# be had where / is no mount point (a chroot, some containers).
+if ! why=$(unshare -m true 2>&1); then
+    echo "package: install test skipped: no private mount namespace here (unshare -m: $why)"
     exit 0
 fi
 dpkg -i "$deb" >/dev/null
@@ -36,7 +46,8 @@ on_drive 45 "volgauge >'$out/report' </dev/null" ""
 [[ "$(cat "$out/report")" == "This disk drive is 45% full." ]] ||
     { echo "package: the installed program printed: $(cat "$out/report")" >&2; exit 1; }
 # The alert's tones without ALSA's library: silent, on time, nothing printed.
-lib=$(ldconfig -p | awk '/libasound\.so\.2 /{ print $NF; exit }')
+libraries=$(ldconfig -p)
+lib=$(awk '/libasound\.so\.2 /{ print $NF; exit }' <<<"$libraries")
 on_drive 97 "volgauge >'$out/screen' 2>'$out/errors' </dev/null" \
     "${lib:+mount --bind /dev/null '$lib' &&}"
 grep -q "This hard drive is full!" "$out/screen" && [[ ! -s "$out/errors" ]] ||

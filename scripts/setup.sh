@@ -6,7 +6,8 @@
 #   setup.sh --tests    also the test suite, the fuzz targets and the package,
 #                       and the Windows build with Wine to run its tests
 #   setup.sh --bench    also the benchmarks
-set -euo pipefail
+set -Eeuo pipefail
+trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 
 packages=(g++ make cmake)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
@@ -23,7 +24,8 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -4,7 +4,8 @@
 # to end under Wine), the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each fuzz target for a bounded time, the Debian
 # package through lintian, and the Windows zip.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" --tests
 jobs=$(nproc)
@@ -14,7 +15,9 @@ report_skips() {
     local log="$1/Testing/Temporary/LastTest.log"
     [[ -f "$log" ]] || return 0
     local count
-    count=$(grep -c '^\[  SKIPPED \]' "$log" || true)
+    # GoogleTest names a skipped test three times (as it ends, and twice in
+    # its summary); only the line that ends it carries the time taken.
+    count=$(grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' "$log" || true)
     if [[ "$count" -gt 0 ]]; then
         echo "$count tests skipped in $(basename "$1"):"
         grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c

@@ -2,7 +2,8 @@
 # Cross-builds volgauge.exe for 64-bit Windows with mingw-w64 (statically
 # linked: it needs only the system's DLLs) and packs it with the README and
 # the licence into build-windows-release/volgauge-<version>-windows-x86_64.zip.
-set -euo pipefail
+set -Eeuo pipefail
+trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" --windows
 build="$here/build-windows-release"
