@@ -177,6 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedKey{"csi_u", "\x1b[99;5uy", "C.UTF-8", "79"},
                       TypedKey{"junk_csi_40_bytes", "\x1b[" + std::string(37, '1') + "m", "C.UTF-8",
                                ""},
+                      // Three and four UTF-8 bytes are one key each; the y stays.
+                      TypedKey{"utf8_three_bytes_then_y", "\xe2\x94\x80y", "C.UTF-8", "79"},
+                      TypedKey{"utf8_four_bytes_then_y", "\xf0\x9f\x98\x80y", "C.UTF-8", "79"},
+                      // Ctrl-C and Ctrl-Z are keys, not signals, while the alert waits.
+                      TypedKey{"ctrl_c_then_y", "\x03y", "C.UTF-8", "79"},
+                      TypedKey{"ctrl_z_then_y", "\x1ay", "C.UTF-8", "79"},
                       // é in a Latin-1 terminal is one key at once; the y stays.
                       TypedKey{"latin1_e_acute_then_y", "\xe9y", "C", "79"}),
     [](const ::testing::TestParamInfo<TypedKey>& p) { return p.param.name; });

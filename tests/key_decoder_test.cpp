@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"unknown_csi", "\x1b[?1;2c", Extended(0)},
         KeyCase{"focus_in", "\x1b[I", Extended(0)}, KeyCase{"cut_off_csi", "\x1b[1;", Extended(0)},
         KeyCase{"utf8_e_acute", "\xc3\xa9", "\x82"}, KeyCase{"utf8_unmapped", "\xe2\x82\xac", "?"},
+        // Three bytes (lead E0h-EFh) and four (lead F0h-F4h), each one key.
+        KeyCase{"utf8_three_bytes_box_line", "\xe2\x94\x80", "\xc4"},
+        KeyCase{"utf8_three_bytes_lead_e0", "\xe0\xa4\x85", "?"},
+        KeyCase{"utf8_four_bytes", "\xf0\x9f\x98\x80", "?"},
         // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift after a key's number; a-d after
         // CSI Shift, after SS3 Ctrl, with an arrow.
         KeyCase{"rxvt_shift_f12", "\x1b[24$", Extended(136)},

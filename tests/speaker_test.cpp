@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "console/end_program.h"
 #include "console/host/event_wait.h"
 #include "console/host/pc_speaker.h"
 #include "main/alert_screens.h"
@@ -131,7 +132,7 @@ TEST_F(SpeakerTest, DurationZeroSilencesAtOnce) {
                                                    {start + 2 * toneTick, 0}}));
 }
 
-TEST_F(SpeakerTest, TheBellWaitsForTheToneToEnd) {
+TEST_F(SpeakerTest, WaitUntilSilentReturnsAsTheToneEnds) {
     PlayTone(700, 5);
     SpeakerWaitUntilSilent();
     EXPECT_EQ(ClockNow(), start + 5 * toneTick);
@@ -163,6 +164,23 @@ TEST_F(SpeakerTest, TheEndOfTheProgramStopsASoundingTone) {
     SpeakerService(ClockNow());
     SpeakerStop();
     EXPECT_EQ(Frequencies(), (std::vector<int>{1000, 0, 0})); // cut, then the close's own stop
+}
+
+// The program's end, in a child process of its own: a tone still sounding on
+// the PC speaker is stopped before the process goes.
+TEST_F(SpeakerTest, EndingTheProgramSilencesASoundingTone) {
+    EXPECT_EXIT(
+        {
+            PrepareSpeaker();
+            PlayTone(1000, 100);
+            SpeakerService(ClockNow());
+            EndProgram();
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::vector<int> sent = Frequencies();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), 1000);
+    EXPECT_EQ(sent.back(), 0);
 }
 
 } // namespace

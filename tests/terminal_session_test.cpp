@@ -15,6 +15,12 @@
 
 namespace {
 
+bool ScreenShows(PtyRun& run, const std::string& text) {
+    for (int row = 1; row <= run.rows; ++row)
+        if (ScreenRowText(run, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
 bool ExitedZero(const PtyRun& run) {
     return WIFEXITED(run.exitStatus) && WEXITSTATUS(run.exitStatus) == 0;
 }
@@ -296,17 +302,34 @@ TEST(Signals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     pid_t program = ReadPid(pidFile, run);
     ASSERT_GT(program, 0);
-    kill(program, SIGTSTP);
-    for (int i = 0; i < 200 && !ProcessStopped(program); ++i) ReadFor(run, 0.01);
-    ASSERT_TRUE(ProcessStopped(program)) << "stopped";
-    EXPECT_TRUE(SameModes(TerminalModes(run), before)) << "restored while stopped";
-    size_t painted = run.output.size();
-    kill(program, SIGCONT);
-    EXPECT_TRUE(WaitForOutput(run, "\x1b[2J", painted, 5)) << "repainted";
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
-    EXPECT_FALSE(TerminalEchoes(run)) << "raw again";
+    // Twice: the second stop is handled as the first was.
+    for (int stop = 1; stop <= 2; ++stop) {
+        kill(program, SIGTSTP);
+        for (int i = 0; i < 200 && !ProcessStopped(program); ++i) ReadFor(run, 0.01);
+        ASSERT_TRUE(ProcessStopped(program)) << "stopped, time " << stop;
+        EXPECT_TRUE(SameModes(TerminalModes(run), before)) << "restored while stopped " << stop;
+        size_t painted = run.output.size();
+        kill(program, SIGCONT);
+        EXPECT_TRUE(WaitForOutput(run, "\x1b[2J", painted, 5)) << "repainted " << stop;
+        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
+        EXPECT_FALSE(TerminalEchoes(run)) << "raw again " << stop;
+    }
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForScreenText(run, "rc=0", 5)) << run.output;
+    EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    Finish(run);
+}
+
+TEST(Signals, InTheBackgroundTheAlertIsPlainLinesAndNeverStopsOnTheTerminal) {
+    REQUIRE_MOUNTS();
+    // `volgauge &` from a job-control shell: the job's process group is not
+    // the terminal's foreground, so the terminal is not the program's to take.
+    PtyRun run = StartInPty("set -m; " + OnDriveFilled(100, 88) + " & wait $!; echo rc=$?");
+    termios before = TerminalModes(run);
+    ASSERT_TRUE(WaitForScreenText(run, "rc=", 10)) << run.output;
+    EXPECT_TRUE(ScreenShows(run, "rc=0")) << run.output;
+    EXPECT_TRUE(ScreenShows(run, "Press a key...")) << run.output;
+    EXPECT_EQ(run.output.find("\x1b[2J"), std::string::npos) << "no screen of its own";
     EXPECT_TRUE(SameModes(TerminalModes(run), before));
     Finish(run);
 }
@@ -425,12 +448,6 @@ void PrintTo(const Redirection& c, std::ostream* out) {
 }
 
 class RedirectionTest : public ::testing::TestWithParam<Redirection> {};
-
-bool ScreenShows(PtyRun& run, const std::string& text) {
-    for (int row = 1; row <= run.rows; ++row)
-        if (ScreenRowText(run, row).find(text) != std::string::npos) return true;
-    return false;
-}
 
 // Odd standard input and output. The keyboard is the terminal whatever
 // standard input is; where output is not the terminal nobody would see the

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"90", 1, 1000, 512, 10000, "", L::Warning, 90, none},
         MeasureCase{"94", 1, 600, 512, 10000, "", L::Warning, 94, none},
         MeasureCase{"95", 1, 500, 512, 10000, "", L::Attention, 95, none},
+        // 53 % exactly: used / total first, times 100 after, reads 52.
+        MeasureCase{"53_multiplied_before_divided", 1, 47, 512, 100, "", L::Plain, 53, none},
         MeasureCase{"total_32767", 1, 0, 512, 32767, "", L::Attention, 100, none},
         MeasureCase{"total_32768_too_big", 8, 100, 512, -32768, "", L::TooBig, 0, none},
         MeasureCase{"total_65535_too_big", 8, 100, 512, -1, "", L::TooBig, 0, none},

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int yellow = 11, brightWhite = 15;
+constexpr int darkGrey = 8, yellow = 11, brightWhite = 15;
 
 std::string WineDirectory() {
     std::string wine = WINE_PROGRAM;
@@ -103,6 +103,10 @@ TEST_F(WineRun, TheWarningBoxInItsColoursEndsOnAKey) {
     EXPECT_EQ(corner.text, "┌");
     EXPECT_EQ(corner.foreground, yellow);
     EXPECT_FALSE(corner.blink) << "the console has no blink";
+    // The blink bit is no bright background: the frame stands on the same
+    // black as the cleared screen (which Wine sends as the terminal's own).
+    EXPECT_EQ(corner.background, CellAt(run, 20, 40).background);
+    EXPECT_NE(corner.background, darkGrey);
     EXPECT_EQ(CellAt(run, 14, 61).text, "┘");
     EXPECT_EQ(CellsText(run, 13, 32, 14), "Press a key...");
     EXPECT_TRUE(CursorComesTo(run, 14, 1));
