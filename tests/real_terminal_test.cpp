@@ -167,21 +167,43 @@ TEST_P(RealTerminalTest, AResizedTerminalIsPaintedAsBefore) {
 }
 
 // Keys as rxvt, xterm and other terminals send them, fed as bytes: each ends
-// the wait at once and leaves nothing of itself for the shell.
+// the wait at once and leaves nothing of itself for the shell. One session of
+// the multiplexer runs the program once for each key; what the shell then
+// finds in its input goes to a file for each run.
 TEST_P(RealTerminalTest, ModifiedKeysLeaveNothingForTheShell) {
     REQUIRE_MOUNTS();
-    const char* keys[] = {
+    const std::vector<std::string> keys = {
         "\x1b[24$", "\x1b[2^",       "\x1b[11@",   "\x1bOa",
         "\x1b[a",   "\x1b[27;5;97~", "\x1b[99;5u", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m"};
-    for (const char* key : keys) {
-        PtyRun run = Start(88);
-        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 15)) << run.output;
-        SendKeys(run, key);
-        ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;
-        EXPECT_NE(ScreenRowText(run, 16).find("LEFT<>END"), std::string::npos)
-            << ScreenRowText(run, 16);
-        Finish(run);
+    std::string launcher = scratch.path + "/launch.sh";
+    std::ofstream(launcher) << "echo $$ >" << scratch.path << "/pid\nexec \"$@\"\n";
+    std::string runs = "for i in $(seq " + std::to_string(keys.size()) + "); do sh " + launcher +
+                       " " + VOLGAUGE_BINARY + "; { " + reportLeftoverInput + "; } >" +
+                       scratch.path + "/left$i; done";
+    script = scratch.path + "/run.sh";
+    std::ofstream(script) << ProgramOnDriveFilled(runs, 100, 88, "", "true") << "; sleep 30\n";
+    mkdir((scratch.path + "/screens").c_str(), 0700);
+    PtyRun run = StartInPty(GetParam().command(scratch.path, script));
+    pid_t previous = -1;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        // This run's program, at its key wait with its screen painted.
+        pid_t program = -1;
+        for (int t = 0; t < 1500 && (program <= 0 || program == previous); ++t) {
+            program = ProgramPid();
+            ReadFor(run, 0.01);
+        }
+        ASSERT_NE(program, previous) << "run " << i + 1 << " started";
+        for (int t = 0; t < 1000 && BytesWritten(program) < 2000; ++t) ReadFor(run, 0.01);
+        ASSERT_TRUE(WaitForSystemCall(run, program, {SYS_ppoll}, 10)) << "run " << i + 1;
+        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+        SendKeys(run, keys[i]);
+        std::string left = scratch.path + "/left" + std::to_string(i + 1);
+        for (int t = 0; t < 1000 && FileText(left).find(">END") == std::string::npos; ++t)
+            ReadFor(run, 0.01);
+        EXPECT_EQ(FileText(left), "LEFT<>END") << "key " << i + 1;
+        previous = program;
     }
+    Finish(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Multiplexers, RealTerminalTest,

@@ -200,6 +200,7 @@ struct SignalCase {
     const char* name;
     int signal;
     const char* phase; // the screen text that shows the run has reached its phase
+    int usedBlocks;    // of 100: ATTENTION!'s tones where the phase needs them, else NOTICE!
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
@@ -214,8 +215,8 @@ class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(SignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
     REQUIRE_MOUNTS();
     const SignalCase& c = GetParam();
-    PtyRun run =
-        StartInPty("exec " + OnDriveFilled(100, 97), 25, 80, {"LANG=C", "LC_ALL=", "LC_CTYPE="});
+    PtyRun run = StartInPty("exec " + OnDriveFilled(100, c.usedBlocks), 25, 80,
+                            {"LANG=C", "LC_ALL=", "LC_CTYPE="});
     termios before = TerminalModes(run);
     ASSERT_TRUE(WaitForScreenText(run, c.phase, 10));
     EXPECT_FALSE(TerminalEchoes(run)) << "raw mode while the alert runs";
@@ -235,26 +236,32 @@ TEST_P(SignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
     Finish(run);
 }
 
-constexpr const char* animation = "─"; // the frame has begun to grow
-constexpr const char* tones = "be done now to free some disk space.";
+constexpr const char* animation = "─";                                // the frame has begun to grow
+constexpr const char* tones = "be done now to free some disk space."; // ATTENTION!'s text
 constexpr const char* keyWait = "Press a key...";
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalTest,
-    ::testing::Values(
-        SignalCase{"int_animation", SIGINT, animation}, SignalCase{"term_tones", SIGTERM, tones},
-        SignalCase{"hup_key_wait", SIGHUP, keyWait}, SignalCase{"quit_tones", SIGQUIT, tones},
-        SignalCase{"usr1_key_wait", SIGUSR1, keyWait}, SignalCase{"usr2_tones", SIGUSR2, tones},
-        SignalCase{"alrm_key_wait", SIGALRM, keyWait},
-        SignalCase{"vtalrm_key_wait", SIGVTALRM, keyWait},
-        SignalCase{"prof_key_wait", SIGPROF, keyWait},
-        SignalCase{"xcpu_key_wait", SIGXCPU, keyWait},
-        SignalCase{"xfsz_key_wait", SIGXFSZ, keyWait},
-        SignalCase{"segv_key_wait", SIGSEGV, keyWait}, SignalCase{"bus_tones", SIGBUS, tones},
-        SignalCase{"fpe_key_wait", SIGFPE, keyWait}, SignalCase{"ill_key_wait", SIGILL, keyWait},
-        SignalCase{"abrt_animation", SIGABRT, animation},
-        SignalCase{"trap_key_wait", SIGTRAP, keyWait}, SignalCase{"sys_key_wait", SIGSYS, keyWait}),
-    [](const ::testing::TestParamInfo<SignalCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(SignalCase{"int_animation", SIGINT, animation, 88},
+                                           SignalCase{"term_tones", SIGTERM, tones, 97},
+                                           SignalCase{"hup_key_wait", SIGHUP, keyWait, 88},
+                                           SignalCase{"quit_tones", SIGQUIT, tones, 97},
+                                           SignalCase{"usr1_key_wait", SIGUSR1, keyWait, 88},
+                                           SignalCase{"usr2_tones", SIGUSR2, tones, 97},
+                                           SignalCase{"alrm_key_wait", SIGALRM, keyWait, 88},
+                                           SignalCase{"vtalrm_key_wait", SIGVTALRM, keyWait, 88},
+                                           SignalCase{"prof_key_wait", SIGPROF, keyWait, 88},
+                                           SignalCase{"xcpu_key_wait", SIGXCPU, keyWait, 88},
+                                           SignalCase{"xfsz_key_wait", SIGXFSZ, keyWait, 88},
+                                           SignalCase{"segv_key_wait", SIGSEGV, keyWait, 88},
+                                           SignalCase{"bus_tones", SIGBUS, tones, 97},
+                                           SignalCase{"fpe_key_wait", SIGFPE, keyWait, 88},
+                                           SignalCase{"ill_key_wait", SIGILL, keyWait, 88},
+                                           SignalCase{"abrt_animation", SIGABRT, animation, 88},
+                                           SignalCase{"trap_key_wait", SIGTRAP, keyWait, 88},
+                                           SignalCase{"sys_key_wait", SIGSYS, keyWait, 88}),
+                         [](const ::testing::TestParamInfo<SignalCase>& p) {
+                             return p.param.name;
+                         });
 
 // A launcher that runs the program in a process group of its own, in the
 // terminal's foreground, while the shell that started it waits in another

@@ -7,7 +7,7 @@
 #include <iterator>
 
 const char* const reportLeftoverInput =
-    "stty -icanon -echo min 0 time 3; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
+    "stty -icanon -echo min 0 time 1; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
     "-tx1 | tr -d \" \\n\"; printf \">END\"; stty sane";
 
 std::string OutputOfRun(const std::string& command) {
