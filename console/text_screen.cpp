@@ -142,10 +142,6 @@ void PrintLine(const BasicString& text) {
     Print(text, true);
 }
 
-void PrintText(const BasicString& text) {
-    Print(text, false);
-}
-
 void PrintOnNewLine(const BasicString& text) {
     if (TerminalIsMirroring()) {
         if (cursorColumn != 1 || state.wrapPending) NextRow();

@@ -17,8 +17,6 @@ void PlaceCursor(int row, int column);
 // The text at the cursor, then a line break. Code 7 rings the bell once any
 // tone has ended and writes no cell.
 void PrintLine(const BasicString& text);
-// The text at the cursor, with no line break.
-void PrintText(const BasicString& text);
 // Starts a new line unless the cursor is at column 1, then prints the line.
 void PrintOnNewLine(const BasicString& text);
 // The code in the cell as the screen writer or printing left it; 0 reads as 32.

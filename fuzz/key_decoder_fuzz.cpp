@@ -12,10 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         // A 0xFF byte stands for "no further byte came in time".
         if (data[i] == 0xFF) {
-            if (KeyDecoderInSequence(decoder))
-                key = KeyDecoderFlush(decoder);
-            else
-                continue;
+            key = KeyDecoderFlush(decoder);
+            if (key.empty()) continue;
         } else if (!KeyDecoderFeed(decoder, data[i], key)) {
             continue;
         }

@@ -4,7 +4,9 @@
 
 namespace {
 
-TEST_F(ConsoleTest, ReplaceInPlaceKeepsTheLength) {
+class BasicStringTest : public ConsoleTest {};
+
+TEST_F(BasicStringTest, ReplaceInPlaceKeepsTheLength) {
     struct Case {
         const char* target;
         int start;
@@ -25,7 +27,7 @@ TEST_F(ConsoleTest, ReplaceInPlaceKeepsTheLength) {
     }
 }
 
-TEST_F(ConsoleTest, StringOperationsStopOnBadArguments) {
+TEST_F(BasicStringTest, StringOperationsStopOnBadArguments) {
     BasicString target = "abc";
     EXPECT_THROW(ReplaceInPlace(target, 0, "x"), RuntimeErrorRaised);
     EXPECT_THROW(ReplaceInPlace(target, 4, "x"), RuntimeErrorRaised);
@@ -41,7 +43,7 @@ TEST_F(ConsoleTest, StringOperationsStopOnBadArguments) {
     EXPECT_EQ(Length(Concatenate(Blanks(maxStringLength - 1), "x")), maxStringLength);
 }
 
-TEST_F(ConsoleTest, SmallStringOperations) {
+TEST_F(BasicStringTest, SmallStringOperations) {
     EXPECT_EQ(RepeatCharacter(3, 196), "\xC4\xC4\xC4");
     EXPECT_EQ(RepeatCharacter(2, BasicString("xy")), "xx");
     EXPECT_EQ(RepeatCharacter(0, 'a'), "");

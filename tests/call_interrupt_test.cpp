@@ -9,7 +9,9 @@ bool SameRegisters(const Registers& a, const Registers& b) {
            a.si == b.si && a.di == b.di && a.flags == b.flags;
 }
 
-TEST_F(ConsoleTest, NumbersOutsideAByteAreRefused) {
+class CallInterruptTest : public ConsoleTest {};
+
+TEST_F(CallInterruptTest, NumbersOutsideAByteAreRefused) {
     for (int16_t refused : {int16_t{256}, int16_t{-5}, int16_t{0x2100}}) {
         int16_t number = refused;
         Registers input;
@@ -31,7 +33,7 @@ TEST_F(ConsoleTest, NumbersOutsideAByteAreRefused) {
     }
 }
 
-TEST_F(ConsoleTest, FlagsGoInThroughTheMaskAndComeOutWhole) {
+TEST_F(CallInterruptTest, FlagsGoInThroughTheMaskAndComeOutWhole) {
     int16_t number = 0x10; // no handler here: the registers come back as loaded
     Registers input, output;
     input.flags = static_cast<int16_t>(0xFFFF);
@@ -46,7 +48,7 @@ TEST_F(ConsoleTest, FlagsGoInThroughTheMaskAndComeOutWhole) {
     EXPECT_TRUE(SameRegisters(output, cleanOutput));
 }
 
-TEST_F(ConsoleTest, OneRecordServesAsInputAndOutput) {
+TEST_F(CallInterruptTest, OneRecordServesAsInputAndOutput) {
     int16_t number = dosInterrupt;
     Registers both;
     both.ax = 0x3600;
@@ -55,7 +57,7 @@ TEST_F(ConsoleTest, OneRecordServesAsInputAndOutput) {
     EXPECT_GT(both.cx, 0); // bytes per sector
 }
 
-TEST_F(ConsoleTest, OtherDosFunctionsAnswerInvalidFunction) {
+TEST_F(CallInterruptTest, OtherDosFunctionsAnswerInvalidFunction) {
     int16_t number = dosInterrupt;
     Registers input, output;
     input.ax = 0x4C00;

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/test_support.h"
 
-BasicString Extended(int scan) {
-    return BasicString{'\0', static_cast<char>(scan)};
-}
+namespace {
 
 // dwControlKeyState as the console sets it.
 constexpr uint32_t leftAlt = 0x02, rightAlt = 0x01, leftCtrl = 0x08, enhanced = 0x100;
@@ -36,20 +34,21 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleKeyCase{"enter", {true, 0x0D, 0x1C, u'\r', 0}, "\r"},
         ConsoleKeyCase{"escape", {true, 0x1B, 0x01, u'\x1b', 0}, "\x1b"},
         ConsoleKeyCase{"ctrl_c_is_a_key", {true, 0x43, 0x2E, u'\x03', leftCtrl}, "\x03"},
-        ConsoleKeyCase{"up_arrow", {true, 0x26, 0x48, 0, enhanced}, Extended(0x48)},
-        ConsoleKeyCase{"f1", {true, 0x70, 0x3B, 0, 0}, Extended(0x3B)},
-        ConsoleKeyCase{"f12", {true, 0x7B, 0x58, 0, 0}, Extended(0x58)},
+        ConsoleKeyCase{"up_arrow", {true, 0x26, 0x48, 0, enhanced}, ExtendedKey(0x48)},
+        ConsoleKeyCase{"f1", {true, 0x70, 0x3B, 0, 0}, ExtendedKey(0x3B)},
+        ConsoleKeyCase{"f12", {true, 0x7B, 0x58, 0, 0}, ExtendedKey(0x58)},
         ConsoleKeyCase{"shift_alone", {true, 0x10, 0x2A, 0, 0}, ""},
         ConsoleKeyCase{"alt_alone", {true, 0x12, 0x38, 0, leftAlt}, ""},
         ConsoleKeyCase{"caps_lock", {true, 0x14, 0x3A, 0, 0}, ""},
         ConsoleKeyCase{"windows_key", {true, 0x5B, 0x5B, 0, enhanced}, ""},
-        ConsoleKeyCase{"alt_x", {true, 0x58, 0x2D, u'x', leftAlt}, Extended(0x2D)},
-        ConsoleKeyCase{"alt_1", {true, 0x31, 0x02, u'1', leftAlt}, Extended(0x78)},
+        ConsoleKeyCase{"alt_x", {true, 0x58, 0x2D, u'x', leftAlt}, ExtendedKey(0x2D)},
+        ConsoleKeyCase{"alt_1", {true, 0x31, 0x02, u'1', leftAlt}, ExtendedKey(0x78)},
         ConsoleKeyCase{
             "altgr_types_its_character", {true, 0x51, 0x10, u'@', leftCtrl | rightAlt}, "@"},
         ConsoleKeyCase{"latin_e_acute", {true, 0xDE, 0x28, u'\u00E9', 0}, "\x82"},
         ConsoleKeyCase{"box_drawing", {true, 0, 0, u'\u2554', 0}, "\xC9"},
         ConsoleKeyCase{"not_in_the_code_page", {true, 0, 0, u'\u20AC', 0}, "?"},
-        ConsoleKeyCase{"half_a_surrogate_pair", {true, 0, 0, u'\xD83D', 0}, "?"}));
+        ConsoleKeyCase{"half_a_surrogate_pair", {true, 0, 0, u'\xD83D', 0}, "?"}),
+    [](const ::testing::TestParamInfo<ConsoleKeyCase>& p) { return p.param.name; });
 
 } // namespace

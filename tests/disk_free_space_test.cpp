@@ -84,7 +84,9 @@ TEST(DiskFreeSpace, AnAnswerThatCannotDescribeADriveIsRefused) {
 
 namespace {
 
-TEST_F(ConsoleTest, WhenTheHostCannotAnswerTheProgramStopsWithDeviceUnavailable) {
+class DiskFreeSpaceQueryTest : public ConsoleTest {};
+
+TEST_F(DiskFreeSpaceQueryTest, WhenTheHostCannotAnswerTheProgramStopsWithDeviceUnavailable) {
     const char* saved = defaultDrivePath;
     defaultDrivePath = "/no/such/directory";
     int16_t number = dosInterrupt;

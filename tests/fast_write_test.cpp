@@ -14,7 +14,9 @@ void Write(const BasicString& text, int row, int column, int attribute) {
     FastWrite(text, r, c, a);
 }
 
-TEST_F(ConsoleTest, StoresConsecutiveCellsWrappingToTheNextRow) {
+class FastWriteTest : public ConsoleTest {};
+
+TEST_F(FastWriteTest, StoresConsecutiveCellsWrappingToTheNextRow) {
     Write("abc", 2, 79, 0x1E);
     EXPECT_EQ(ScreenText(2, 79, 80), "ab");
     EXPECT_EQ(ScreenText(3, 1, 1), "c");
@@ -22,7 +24,7 @@ TEST_F(ConsoleTest, StoresConsecutiveCellsWrappingToTheNextRow) {
     EXPECT_EQ(ReadScreenCharacter(2, 80, {&volgaugeModule, 0}), 'b');
 }
 
-TEST_F(ConsoleTest, FirstAndLastCells) {
+TEST_F(FastWriteTest, FirstAndLastCells) {
     Write("A", 1, 1, 7);
     EXPECT_EQ(videoBuffer[0], 'A');
     Write("Z", 25, 80, 7);
@@ -31,13 +33,13 @@ TEST_F(ConsoleTest, FirstAndLastCells) {
     EXPECT_EQ(videoBuffer[1999 * 2], 'Y');
 }
 
-TEST_F(ConsoleTest, RowsAreAsWideAsTheBiosSays) {
+TEST_F(FastWriteTest, RowsAreAsWideAsTheBiosSays) {
     PokeWord(biosDataSegment, screenWidthOffset, 40);
     Write("Q", 2, 1, 7);
     EXPECT_EQ(videoBuffer[40 * 2], 'Q');
 }
 
-TEST_F(ConsoleTest, OnlyTheLowByteOfTheAttributeAndEveryCodeAsACharacter) {
+TEST_F(FastWriteTest, OnlyTheLowByteOfTheAttributeAndEveryCodeAsACharacter) {
     PlaceCursor(7, 7);
     SetColours(2, 0);
     Write("\a\n\r", 5, 10, 271);
@@ -46,11 +48,11 @@ TEST_F(ConsoleTest, OnlyTheLowByteOfTheAttributeAndEveryCodeAsACharacter) {
     EXPECT_EQ(CursorRow(), 7); // neither the cursor nor the colours move
     EXPECT_EQ(CursorColumn(), 7);
     EXPECT_EQ(CurrentAttribute(), 0x02);
-    PrintText("x"); // printing goes on from the cursor
+    PrintLine("x"); // printing goes on from the cursor
     EXPECT_EQ(ScreenText(7, 7, 7), "x");
 }
 
-TEST_F(ConsoleTest, EmptyTextStoresNothing) {
+TEST_F(FastWriteTest, EmptyTextStoresNothing) {
     uint8_t before[videoBufferSize];
     std::memcpy(before, videoBuffer, sizeof before);
     Nanoseconds start = ClockNow();
@@ -59,7 +61,7 @@ TEST_F(ConsoleTest, EmptyTextStoresNothing) {
     EXPECT_EQ(ClockNow(), start); // no wait either
 }
 
-TEST_F(ConsoleTest, MonochromeAndColourGiveTheSameCellsColourWaitsForRetraces) {
+TEST_F(FastWriteTest, MonochromeAndColourGiveTheSameCellsColourWaitsForRetraces) {
     Nanoseconds start = ClockNow();
     Write("Hello", 12, 30, 0x8C);
     Nanoseconds colourTime = ClockNow() - start;
@@ -82,7 +84,7 @@ TEST_F(ConsoleTest, MonochromeAndColourGiveTheSameCellsColourWaitsForRetraces) {
 // Each store waits for the start of a retrace interval: the bit reads 0, then
 // 1, and the store follows at once, so the last one lands on a retrace's first
 // instant.
-TEST_F(ConsoleTest, EachStoreComesAtTheStartOfARetrace) {
+TEST_F(FastWriteTest, EachStoreComesAtTheStartOfARetrace) {
     for (int column : {1, 40, 80}) {
         ClockAdvance(12'345); // anywhere in a scan line
         Write("X", 3, column, 0x0E);

@@ -7,7 +7,9 @@
 
 namespace {
 
-TEST_F(ConsoleTest, TheQueryAnswersForTheCurrentDirectory) {
+class PosixDriveTest : public ConsoleTest {};
+
+TEST_F(PosixDriveTest, TheQueryAnswersForTheCurrentDirectory) {
     struct statvfs fs;
     ASSERT_EQ(statvfs(".", &fs), 0);
     uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;

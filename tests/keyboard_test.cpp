@@ -8,10 +8,6 @@
 
 namespace {
 
-BasicString Extended(int scan) {
-    return BasicString{'\0', static_cast<char>(scan)};
-}
-
 // The keyboard reads a pipe the test writes into; the waits are the real
 // ones, on the manual clock, so how long each took is exact.
 class KeyboardTest : public ConsoleTest {
@@ -41,7 +37,7 @@ TEST_F(KeyboardTest, NoKeyMeansNoWait) {
 TEST_F(KeyboardTest, AWholeSequenceIsOneKeyAtOnce) {
     Type("\x1b[Ax");
     Nanoseconds start = ClockNow();
-    EXPECT_EQ(PollKey(), Extended(72));
+    EXPECT_EQ(PollKey(), ExtendedKey(72));
     EXPECT_EQ(ClockNow(), start);
     EXPECT_EQ(PollKey(), "x") << "the typeahead behind it stays";
 }
@@ -56,7 +52,7 @@ TEST_F(KeyboardTest, ALoneEscIsTheEscKeyAfter50Milliseconds) {
 TEST_F(KeyboardTest, ASequenceCutOffIsDroppedAfter500Milliseconds) {
     Type("\x1b[1;");
     Nanoseconds start = ClockNow();
-    EXPECT_EQ(PollKey(), Extended(0));
+    EXPECT_EQ(PollKey(), ExtendedKey(0));
     EXPECT_EQ(ClockNow() - start, 500 * nanosecondsPerMillisecond);
 }
 

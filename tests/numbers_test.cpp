@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextToNumberCase{"200,300", 200}, TextToNumberCase{"-0", 0}),
     CaseName);
 
-TEST_F(ConsoleTest, TextToNumberFaults) {
+class NumbersTest : public ConsoleTest {};
+
+TEST_F(NumbersTest, TextToNumberFaults) {
     struct Case {
         const char* text;
         RuntimeErrorCode code;
@@ -106,7 +108,7 @@ TEST(CommandTail, JoinsArgumentsCutsLeadingBlanksAndUpperCases) {
     EXPECT_EQ(TextToNumber(CommandTail(4, args)), 1000);
 }
 
-TEST_F(ConsoleTest, ACommandTailLongerThanAStringStopsTheProgram) {
+TEST_F(NumbersTest, ACommandTailLongerThanAStringStopsTheProgram) {
     std::string fits = "12" + std::string(32765, 'a');
     std::string tooLong = fits + "a";
     const char* fitting[] = {"volgauge", "  ", fits.c_str()}; // leading blanks are cut first

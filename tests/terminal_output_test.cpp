@@ -37,7 +37,7 @@ TEST_F(TerminalOutputTest, FirstUpdateClearsAndPaintsOnlyChangedCellsLater) {
     EXPECT_EQ(TakeTerminalOutput(), ""); // nothing changed, nothing sent
 
     PlaceCursor(10, 20);
-    PrintText("Hi");
+    PrintLine("Hi");
     std::string update = TakeTerminalOutput();
     EXPECT_NE(update.find("\x1b[10;20H"), std::string::npos) << update;
     EXPECT_NE(update.find("Hi"), std::string::npos);
@@ -45,8 +45,8 @@ TEST_F(TerminalOutputTest, FirstUpdateClearsAndPaintsOnlyChangedCellsLater) {
     // The blank cells around "Hi" were already black: only the two cells and the cursor.
     EXPECT_LT(update.size(), 30u) << update;
     PlaceCursor(10, 20);
-    PrintText("Ho");
-    EXPECT_EQ(TakeTerminalOutput(), "\x1b[10;20H\x1b[Co") << "only the changed cell";
+    PrintLine("Ho");
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[10;20H\x1b[Co\x1b[11;1H") << "only the changed cell";
 }
 
 TEST_F(TerminalOutputTest, ColoursFollowThePcOrder) {
@@ -125,9 +125,9 @@ TEST_F(TerminalOutputTest, ASmallTerminalGetsOnlyWhatFits) {
     Mirror(10, 40);
     TerminalUpdate();
     PlaceCursor(20, 70);
-    PrintText("far away");
+    PrintLine("far away");
     PlaceCursor(5, 5);
-    PrintText("near");
+    PrintLine("near");
     TerminalUpdate();
     std::string out = TakeTerminalOutput();
     EXPECT_EQ(out.find("far"), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/core/basic_string.h"
 #include "console/core/runtime_error.h"
 #include "console/host/terminal_output.h"
 #include "tests/manual_clock.h"
@@ -32,3 +33,8 @@ std::string TakeTerminalOutput();
 // The characters of a screen row, columns `from` to `to`.
 std::string ScreenText(int row, int from = 1, int to = 80);
 uint8_t ScreenAttribute(int row, int column);
+
+// An extended key as the PC's keyboard gives it: 0, then the scan code.
+inline BasicString ExtendedKey(int scan) {
+    return BasicString{'\0', static_cast<char>(scan)};
+}

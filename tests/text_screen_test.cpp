@@ -4,7 +4,9 @@
 
 namespace {
 
-TEST_F(ConsoleTest, SetColoursFormsTheAttribute) {
+class TextScreenTest : public ConsoleTest {};
+
+TEST_F(TextScreenTest, SetColoursFormsTheAttribute) {
     struct Case {
         int foreground, background;
         uint8_t attribute;
@@ -18,7 +20,7 @@ TEST_F(ConsoleTest, SetColoursFormsTheAttribute) {
     EXPECT_THROW(SetColours(-1, 0), RuntimeErrorRaised);
 }
 
-TEST_F(ConsoleTest, PrintLineWritesAtTheCursorAndMovesToTheNextRow) {
+TEST_F(TextScreenTest, PrintLineWritesAtTheCursorAndMovesToTheNextRow) {
     SetColours(15, 0);
     PlaceCursor(9, 23);
     PrintLine("\aThis drive");
@@ -29,7 +31,7 @@ TEST_F(ConsoleTest, PrintLineWritesAtTheCursorAndMovesToTheNextRow) {
     EXPECT_EQ(CursorColumn(), 1);
 }
 
-TEST_F(ConsoleTest, PrintLineStartsANewRowWhenTheRestIsTooShort) {
+TEST_F(TextScreenTest, PrintLineStartsANewRowWhenTheRestIsTooShort) {
     PlaceCursor(3, 75);
     PrintLine("abcdefgh"); // 8 characters, 6 cells left
     EXPECT_EQ(ScreenText(3, 75, 80), "      ");
@@ -37,7 +39,7 @@ TEST_F(ConsoleTest, PrintLineStartsANewRowWhenTheRestIsTooShort) {
     EXPECT_EQ(CursorRow(), 5);
 }
 
-TEST_F(ConsoleTest, AFullRowDoesNotLeaveAnEmptyOne) {
+TEST_F(TextScreenTest, AFullRowDoesNotLeaveAnEmptyOne) {
     PlaceCursor(1, 1);
     PrintLine(BasicString(80, 'x'));
     EXPECT_EQ(CursorRow(), 2);
@@ -47,7 +49,7 @@ TEST_F(ConsoleTest, AFullRowDoesNotLeaveAnEmptyOne) {
     EXPECT_EQ(CursorRow(), 4);
 }
 
-TEST_F(ConsoleTest, RowsOneToTwentyFourScrollAndRowTwentyFiveStays) {
+TEST_F(TextScreenTest, RowsOneToTwentyFourScrollAndRowTwentyFiveStays) {
     PlaceCursor(1, 1);
     PrintLine("first");
     PlaceCursor(25, 1);
@@ -63,14 +65,15 @@ TEST_F(ConsoleTest, RowsOneToTwentyFourScrollAndRowTwentyFiveStays) {
     EXPECT_EQ(CursorRow(), 24);
 }
 
-TEST_F(ConsoleTest, ReadScreenCharacterAndItsLimits) {
+TEST_F(TextScreenTest, ReadScreenCharacterAndItsLimits) {
     ErrorSite site = {&makewindModule, 0x42};
     videoBuffer[0] = 0;
     EXPECT_EQ(ReadScreenCharacter(1, 1, site), 32);
     PlaceCursor(5, 5);
-    PrintText("Q");
+    PrintLine("Q");
     EXPECT_EQ(ReadScreenCharacter(5, 5, site), 'Q');
-    EXPECT_EQ(CursorColumn(), 6);
+    EXPECT_EQ(CursorRow(), 6) << "reading moved no cursor";
+    EXPECT_EQ(CursorColumn(), 1);
     for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
         try {
             ReadScreenCharacter(row, column, site);

@@ -98,7 +98,9 @@ TEST(ReportLine, ReadsAsTheNumberRendersIt) {
     EXPECT_EQ(ReportLine(0), "This disk drive is 0% full.");
 }
 
-TEST_F(ConsoleTest, TheQueryAsksFunction36hForTheDefaultDrive) {
+class UsageMeasurementTest : public ConsoleTest {};
+
+TEST_F(UsageMeasurementTest, TheQueryAsksFunction36hForTheDefaultDrive) {
     QueryDisk();
     EXPECT_EQ(inputRegisters.ax, 0x3600);
     EXPECT_EQ(inputRegisters.dx, 0);
@@ -133,7 +135,7 @@ int16_t ShownPercent(const Drive& d) {
     return usedPercent;
 }
 
-TEST_F(ConsoleTest, GroupedDrivesNeverReadBelowTheExactPercentage) {
+TEST_F(UsageMeasurementTest, GroupedDrivesNeverReadBelowTheExactPercentage) {
     using Wide = uint64_t; // wide enough: the largest total times 10,000 fits
     // The example that used to miss its NOTICE!: 87.000014 % read as 86 %.
     EXPECT_EQ(ShownPercent({4096, 73477 - 9552, 9552, 0}), 87);

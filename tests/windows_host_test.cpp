@@ -12,11 +12,9 @@
 
 namespace {
 
-BasicString Extended(int scan) {
-    return BasicString{'\0', static_cast<char>(scan)};
-}
+class WindowsHostTest : public ConsoleTest {};
 
-TEST_F(ConsoleTest, TheQueryAnswersForTheVolumeOfTheCurrentDirectory) {
+TEST_F(WindowsHostTest, TheQueryAnswersForTheVolumeOfTheCurrentDirectory) {
     ULARGE_INTEGER available, total, free;
     ASSERT_TRUE(GetDiskFreeSpaceExW(L".", &available, &total, &free));
     std::optional<HostDriveFigures> figures = HostDriveFiguresOf(".");
@@ -95,7 +93,7 @@ INPUT_RECORD Key(bool down, WORD virtualKey, WORD scan, wchar_t character, DWORD
     return record;
 }
 
-TEST_F(ConsoleTest, KeysComeFromTheConsolesInputRecords) {
+TEST_F(WindowsHostTest, KeysComeFromTheConsolesInputRecords) {
     HANDLE in = ConsoleInput();
     ASSERT_NE(in, INVALID_HANDLE_VALUE);
     // As the session has it: Ctrl-C is a key, not the end of the program.
@@ -122,7 +120,7 @@ TEST_F(ConsoleTest, KeysComeFromTheConsolesInputRecords) {
 
     KeyboardAttach(in, true);
     EXPECT_EQ(PollKey(), "A");
-    EXPECT_EQ(PollKey(), Extended(0x48));
+    EXPECT_EQ(PollKey(), ExtendedKey(0x48));
     EXPECT_EQ(PollKey(), "\x03");
     EXPECT_EQ(PollKey(), "x");
     EXPECT_EQ(PollKey(), "x");

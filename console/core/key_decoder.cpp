@@ -244,10 +244,6 @@ bool IsRxvtShiftFinal(const KeyDecoder& d, int parametersStart, uint8_t byte) {
 
 } // namespace
 
-bool KeyDecoderInSequence(const KeyDecoder& decoder) {
-    return decoder.length > 0;
-}
-
 int KeyDecoderPatienceMilliseconds(const KeyDecoder& d) {
     bool onlyEscapes = d.length > 0 && !d.overlong;
     for (int i = 0; i < d.length; ++i) onlyEscapes = onlyEscapes && d.bytes[i] == escape;

@@ -23,10 +23,9 @@ struct KeyDecoder {
 // false while more bytes must come.
 bool KeyDecoderFeed(KeyDecoder& decoder, uint8_t byte, BasicString& key);
 // Called when no further byte came in time: a lone Esc is the Esc key; a cut
-// off sequence is dropped as an unknown extended key.
+// off sequence is dropped as an unknown extended key. Empty where no key had
+// begun.
 BasicString KeyDecoderFlush(KeyDecoder& decoder);
-// True while the bytes so far are the start of a key (more must come).
-bool KeyDecoderInSequence(const KeyDecoder& decoder);
 // How long to wait for the next byte of a key that has begun: briefly after a
 // lone Esc (it may be the Esc key itself), longer inside a sequence.
 int KeyDecoderPatienceMilliseconds(const KeyDecoder& decoder);

@@ -15,16 +15,16 @@ CellLook LookOf(uint8_t code, uint8_t attribute) {
     return (code << 8) | attribute;
 }
 
-// The terminal's pen as last sent; -1 where unknown.
-struct Pen {
-    int foreground = -1;
-    int background = -1;
-    int blink = -1;
-};
+// A pen value: a colour, or the terminal's own colour (after SGR 0).
+constexpr int penDefault = -1;
 
-// Pen values: a colour, or one of these.
-constexpr int penUnknown = -1;
-constexpr int penDefault = -2; // the terminal's own colour, after SGR 0
+// The terminal's pen as last sent. Every paint starts with SGR 0 (the clear
+// that follows a forget, or the end's reset), so it is always known.
+struct Pen {
+    int foreground = penDefault;
+    int background = penDefault;
+    int blink = 0;
+};
 
 enum class CharacterSet { Unknown, Ascii, DecGraphics };
 
@@ -83,10 +83,6 @@ void SetPen(std::string& out, int foreground, int background, int blink) {
         if (!params.empty()) params += ';';
         AppendNumber(params, p);
     };
-    if (pen.foreground == penUnknown || pen.background == penUnknown || pen.blink == penUnknown) {
-        params = "0";
-        pen = Pen{penDefault, penDefault, 0};
-    }
     if (foreground != pen.foreground) {
         add(ForegroundParameter(foreground));
         pen.foreground = foreground;
@@ -175,7 +171,7 @@ std::string ScreenEncoderUpdate() {
     if (terminal.clearPending) {
         // Clear in the terminal's own colours; the mirror then paints its cells.
         out += "\x1b[0m\x1b[H\x1b[2J";
-        terminal.pen = Pen{penDefault, penDefault, 0};
+        terminal.pen = Pen{};
         terminal.cursorRow = 1;
         terminal.cursorColumn = 1;
         terminal.clearPending = false;
@@ -189,7 +185,7 @@ std::string ScreenEncoderUpdate() {
 }
 
 void ScreenEncoderAfterReset() {
-    terminal.pen = Pen{penDefault, penDefault, 0};
+    terminal.pen = Pen{};
     terminal.characterSet = CharacterSet::Ascii;
 }
 

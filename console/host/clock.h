@@ -12,14 +12,14 @@ using Nanoseconds = int64_t;
 constexpr Nanoseconds nanosecondsPerMillisecond = 1'000'000;
 constexpr Nanoseconds forever = std::numeric_limits<Nanoseconds>::max();
 
-// What a wait ended by, when no object was ready.
+// What a wait returns when no object was ready: the deadline came, or a
+// signal cut it short (the caller looks at the time again).
 constexpr int waitReachedDeadline = -1;
-constexpr int waitInterrupted = -2; // a signal cut it short
 
 Nanoseconds ClockNow();
 // Waits until `deadline` or until one of the objects is ready (has input, or
 // has ended), whichever comes first. Returns the index of the first ready
-// object, else waitReachedDeadline or waitInterrupted.
+// object, else waitReachedDeadline.
 int ClockWaitUntil(const Waitable* objects, int count, Nanoseconds deadline);
 // Sleeps until `deadline`; returns at once if it has passed.
 void ClockSleepUntil(Nanoseconds deadline);

@@ -2,7 +2,6 @@
 #include <poll.h>
 #include <sys/prctl.h>
 
-#include <cerrno>
 #include <ctime>
 
 #include "console/host/clock.h"
@@ -52,7 +51,7 @@ int RealWaitUntil(const Waitable* objects, int count, Nanoseconds deadline) {
             timeout = Duration(deadline - now - spinMargin);
         }
         int ready = ppoll(descriptors, polled, deadline == forever ? nullptr : &timeout, nullptr);
-        if (ready < 0) return errno == EINTR ? waitInterrupted : waitReachedDeadline;
+        if (ready < 0) return waitReachedDeadline;
         if (polled == 0) continue;
         if (ready == 0) return waitReachedDeadline;
         for (nfds_t i = 0; i < polled; ++i)
