@@ -9,6 +9,7 @@
 #include "console/text_screen.h"
 #include "dos/call_interrupt.h"
 #include "main/alert_screens.h"
+#include "main/usage_text.h"
 
 float sizeMegabytes = 0;
 float sectorsPerCluster = 0;
@@ -100,6 +101,13 @@ BasicString ReportLine(int16_t percent) {
 }
 
 void RunVolgauge(const BasicString& commandTail) {
+    // Asked about itself, the program answers and measures nothing.
+    CommandRequest request = RequestOfCommandTail(commandTail);
+    if (request != CommandRequest::Measure) {
+        for (int i = 0; i < RequestTextLineCount(request); ++i)
+            PrintLine(RequestTextLine(request, i));
+        EndProgram();
+    }
     ReadSizeParameter(commandTail);
     SetColours(15, 0);
     QueryDisk();

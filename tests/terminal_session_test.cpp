@@ -71,6 +71,31 @@ TEST(ReportLine, AnEmptyDriveAndAGivenCapacityLargerThanTheDrive) {
     EXPECT_NE(negative.find("This disk drive is-25% full."), std::string::npos) << negative;
 }
 
+TEST(ReportLine, HelpAndVersionAreAnsweredWithoutMeasuring) {
+    REQUIRE_MOUNTS();
+    // On a drive that would show ATTENTION!: no screen of its own, no wait, no tones.
+    struct Ask {
+        const char* arguments;
+        const char* first; // the first line printed
+    } asks[] = {{"--help", "Usage: VOLGAUGE [megabytes]"},
+                {"/?", "Usage: VOLGAUGE [megabytes]"},
+                {"--version", "VOLGAUGE 1.0.0"},
+                {"--VERSION", "VOLGAUGE 1.0.0"}};
+    for (const Ask& ask : asks) {
+        PtyRun run = StartInPty(
+            OnDriveFilled(100, 97, std::string("'\''") + ask.arguments + "'\''", "echo rc=$?"));
+        termios before = TerminalModes(run);
+        ASSERT_TRUE(WaitForExit(run, 2)) << ask.arguments << ": " << run.output;
+        EXPECT_EQ(ScreenRowText(run, 1).substr(0, std::string(ask.first).size()), ask.first)
+            << ask.arguments;
+        EXPECT_TRUE(ScreenShows(run, "rc=0")) << ask.arguments;
+        EXPECT_FALSE(ScreenShows(run, "[ATTENTION!]")) << ask.arguments;
+        EXPECT_EQ(run.output.find("\x1b[2J"), std::string::npos) << ask.arguments;
+        EXPECT_TRUE(SameModes(TerminalModes(run), before)) << ask.arguments;
+        Finish(run);
+    }
+}
+
 TEST(ErrorReport, ShowsTheMessageAndWaitsForAFreshKey) {
     // /proc has no blocks: 0 / 0. A key typed before the program starts is
     // typeahead, not the answer to the message.
