@@ -254,6 +254,8 @@ TEST_P(SignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
     EXPECT_TRUE(SameModes(TerminalModes(run), before));
     std::string tail = run.output.substr(run.output.size() > 24 ? run.output.size() - 24 : 0);
     EXPECT_NE(tail.find("\x1b[0m\x1b(B\x1b[?25h"), std::string::npos) << "colours reset";
+    // Nothing that some terminals draw as a glyph (Konsole draws CAN as a box).
+    EXPECT_EQ(run.output.find('\x18'), std::string::npos);
     int row, column;
     CursorAt(run, row, column);
     EXPECT_EQ(row, RowBelowDrawing(run)) << "the shell's next output goes below the box";
@@ -366,6 +368,51 @@ TEST(Signals, InTheBackgroundTheAlertIsPlainLinesAndNeverStopsOnTheTerminal) {
     Finish(run);
 }
 
+bool ProcessGone(pid_t pid) {
+    std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    return stat.empty() ||
+           (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z');
+}
+
+// bash's `kill %1` on a stopped job sends the signal and then
+// SIGCONT. The shell took the terminal back when the job stopped, so the
+// program, now in the background, ends by the signal without touching the
+// terminal (which would stop it again, for good, with SIGTTOU).
+TEST(Signals, AStoppedJobKilledFromTheShellEnds) {
+    REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    std::string pidFile = scratch.path + "/pid";
+    std::string launcher = scratch.path + "/launch.sh";
+    std::ofstream(launcher) << "echo $$ >" << pidFile << "\nexec \"$@\"\n";
+    // bash continues the job itself after TERM and HUP; after INT it is told to.
+    for (const char* command : {"kill %1", "kill -HUP %1", "kill -INT %1; kill -CONT %1"}) {
+        unlink(pidFile.c_str());
+        PtyRun run = StartInPty("exec bash --norc --noprofile -i", 25, 80, {"PS1=$ "});
+        ASSERT_TRUE(WaitForScreenText(run, "$ ", 10)) << run.output;
+        termios shell = TerminalModes(run); // as readline has it at the prompt
+        SendKeys(run, OnDriveFilled(100, 97, "", "", "sh " + launcher + " ") + "\r");
+        ASSERT_TRUE(WaitForScreenText(run, "ATTENTION!", 10)) << run.output;
+        pid_t program = ReadPid(pidFile, run);
+        ASSERT_GT(program, 0);
+        // The job's stop, as the suspend key sends it (while the alert runs
+        // Ctrl-Z is a key of its own).
+        kill(-getpgid(program), SIGTSTP);
+        for (int i = 0; i < 200 && !ProcessStopped(program); ++i) ReadFor(run, 0.01);
+        ASSERT_TRUE(ProcessStopped(program)) << command;
+        ASSERT_TRUE(WaitForScreenText(run, "Stopped", 5)) << run.output;
+        SendKeys(run, std::string(command) + "\r");
+        for (int i = 0; i < 200 && !ProcessGone(program); ++i) ReadFor(run, 0.01);
+        EXPECT_TRUE(ProcessGone(program))
+            << command << ": still " << (ProcessStopped(program) ? "stopped" : "running");
+        EXPECT_TRUE(SameModes(TerminalModes(run), shell)) << command;
+        SendKeys(run, "exit\r");
+        WaitForExit(run, 5);
+        Finish(run);
+        if (!ProcessGone(program)) kill(program, SIGKILL);
+    }
+}
+
 TEST(Signals, WhereTheStopCannotHappenTheTerminalIsKept) {
     REQUIRE_MOUNTS();
     // Started with exec, the program's process group is orphaned: the kernel
@@ -423,6 +470,7 @@ TEST_P(StalledTerminalTest, ASignalStillEndsTheProgramWithinASecond) {
     ASSERT_TRUE(WaitForProgram(run, "/volgauge", 5));
     // Blocked in its first write, or in its key wait.
     ASSERT_TRUE(WaitForSystemCall(run, run.pid, {SYS_write, SYS_ppoll}, 5));
+    size_t stalledAt = run.output.size();
     kill(run.pid, SIGTERM);
     double sent = Seconds();
     bool ended = WaitForExit(run, 3);
@@ -432,6 +480,12 @@ TEST_P(StalledTerminalTest, ASignalStillEndsTheProgramWithinASecond) {
     EXPECT_LT(took, 1.0);
     EXPECT_TRUE(WIFSIGNALED(run.exitStatus));
     EXPECT_TRUE(SameModes(TerminalModes(run), before));
+    // What the stalled terminal had not taken was dropped: once it takes
+    // output again, the first thing it gets is the reset of its colours, and
+    // the box's pen (blinking yellow) is not left on for the shell.
+    ReadFor(run, 0.3);
+    std::string after = run.output.substr(stalledAt);
+    EXPECT_EQ(after.rfind("\x1b[0m\x1b(B\x1b[?25h", 0), 0u) << after.substr(0, 200);
     Finish(run);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -38,10 +39,11 @@ volatile sig_atomic_t repaintRequested = 0;
 // The row a signal handler leaves the cursor on.
 volatile sig_atomic_t emergencyRow = 1;
 
-// CAN ends any sequence a write was cut off in; then the terminal's own
-// colours, character set and a visible cursor.
+// The terminal's own colours, character set and a visible cursor. Its ESC
+// also ends any sequence a write was cut off in (every ECMA-48 parser starts
+// a new sequence at ESC), where CAN would be drawn as a glyph by some.
 constexpr char resetBytes[] = "\x1b[0m\x1b(B\x1b[?25h";
-constexpr char emergencyStart[] = "\x18\x1b[0m\x1b(B\x1b[?25h\x1b[";
+constexpr char emergencyStart[] = "\x1b[0m\x1b(B\x1b[?25h\x1b[";
 
 // How long a signal handler offers its bytes to a terminal that takes none.
 constexpr long emergencyBudgetMilliseconds = 300;
@@ -110,22 +112,24 @@ long MonotonicMilliseconds() {
     return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
 }
 
-// Async-signal-safe: writes what the terminal takes until the budget is spent.
-void WriteBounded(int fd, const char* bytes, size_t length, long budgetMilliseconds) {
+// Async-signal-safe: writes what the terminal takes until the budget is spent
+// (a budget of 0: one try). Returns how many bytes it took.
+size_t WriteBounded(int fd, const char* bytes, size_t length, long budgetMilliseconds) {
     long deadline = MonotonicMilliseconds() + budgetMilliseconds;
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
+    size_t taken = 0;
+    while (taken < length) {
+        ssize_t n = write(fd, bytes + taken, length - taken);
         if (n > 0) {
-            bytes += n;
-            length -= static_cast<size_t>(n);
+            taken += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         long left = deadline - MonotonicMilliseconds();
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) return;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) break;
         pollfd writable{fd, POLLOUT, 0};
         poll(&writable, 1, static_cast<int>(left));
     }
+    return taken;
 }
 
 ScreenGeometry Geometry() {
@@ -211,6 +215,11 @@ void TerminalOutputEnd() {
 
 void TerminalOutputEmergencyEnd() {
     if (!terminal.mirroring || terminal.emergencyDescriptor < 0) return;
+    int fd = terminal.emergencyDescriptor;
+    // On the way out, what the terminal has not taken yet is not worth
+    // sending: it is dropped, so the reset is the first thing a stalled
+    // reader gets when it reads again.
+    tcflush(fd, TCOFLUSH);
     char bytes[sizeof emergencyStart + 8];
     size_t length = sizeof emergencyStart - 1;
     std::memcpy(bytes, emergencyStart, length);
@@ -221,5 +230,15 @@ void TerminalOutputEmergencyEnd() {
     while ((row /= 10) > 0 && count < 7);
     while (count > 0) bytes[length++] = digits[--count];
     bytes[length++] = 'H';
-    WriteBounded(terminal.emergencyDescriptor, bytes, length, emergencyBudgetMilliseconds);
+    size_t taken = WriteBounded(fd, bytes, length, 0);
+    if (taken == 0) {
+        // With its queue empty the terminal still takes nothing: its output
+        // is suspended (Ctrl-S, a frozen window). The reset goes through, and
+        // the suspension is put back as the user left it.
+        tcflow(fd, TCOON);
+        WriteBounded(fd, bytes, length, emergencyBudgetMilliseconds);
+        tcflow(fd, TCOOFF);
+        return;
+    }
+    WriteBounded(fd, bytes + taken, length - taken, emergencyBudgetMilliseconds);
 }

@@ -37,17 +37,30 @@ void AddHandledSignals(sigset_t& set) {
     for (int s : otherHandledSignals) sigaddset(&set, s);
 }
 
-// Everything a handler does to give the terminal back, all async-signal-safe:
-// the modes first, then the speaker, then the reset bytes, offered for a
-// bounded time, so a stalled terminal cannot hold the program.
-void GiveTerminalBack() {
-    if (state.raw) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
-    SpeakerEmergencyStop();
-    TerminalOutputEmergencyEnd();
+// Whether the terminal is the program's to change: only while its process
+// group is the terminal's foreground. Once a job-control shell has stopped
+// the program it has taken the terminal and its modes back, and a change
+// from the background would stop the program again (SIGTTOU).
+bool InForeground() {
+    return tcgetpgrp(state.keyboard) == getpgrp();
 }
 
+// Everything a handler does to give the terminal back, all async-signal-safe:
+// the modes first, then the speaker, then the reset bytes, offered for a
+// bounded time, so a stalled terminal cannot hold the program. From the
+// background only the speaker is stopped.
+void GiveTerminalBack() {
+    bool foreground = InForeground();
+    if (state.raw && foreground) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
+    SpeakerEmergencyStop();
+    if (foreground) TerminalOutputEmergencyEnd();
+}
+
+// Continued in the background (bg, or kill's SIGCONT), the terminal is left
+// alone: a key read there stops the program, and the continue that brings it
+// to the foreground takes the terminal then.
 void TakeTerminalAgain() {
-    if (state.raw) tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
+    if (state.raw && InForeground()) tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
     TerminalRequestRepaint();
     EventWaitWake();
 }
