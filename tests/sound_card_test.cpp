@@ -1,6 +1,7 @@
 // The sound card end to end with no hardware: ALSA's file plugin writes what
 // the default device plays to a file, and the tones are measured from it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,5 +103,46 @@ TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
     std::string errors = FileText(dir + "/stderr");
     EXPECT_EQ(errors, "");
 }
+
+// Sound stacks that block where ALSA's non-blocking mode does not reach: the
+// file plugin opens a FIFO nobody reads (the open blocks), or writes into a
+// pipe whose reader never reads (the writes block once it is full). The
+// alert goes on silent and on time, and the key still ends it.
+struct BlockingDevice {
+    const char* name;
+    const char* file; // the file plugin's output: FIFO in the scratch directory, or a pipe
+};
+
+void PrintTo(const BlockingDevice& d, std::ostream* out) {
+    *out << d.name;
+}
+
+class BlockingSoundTest : public ::testing::TestWithParam<BlockingDevice> {};
+
+TEST_P(BlockingSoundTest, TheAlertGoesOnSilentAndOnTime) {
+    REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string file = GetParam().file;
+    if (file == "FIFO") {
+        file = scratch.path + "/fifo";
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
+    std::string config = AlsaConfig(scratch.path, file);
+    double seconds = 0;
+    RunAlert(97, config, scratch.path + "/stderr", &seconds);
+    // ATTENTION!: the prompt comes as the last tone starts, 65 of its 70 ticks.
+    EXPECT_GT(seconds, 65 * tick);
+    EXPECT_LT(seconds, 65 * tick + 1.5);
+    EXPECT_EQ(FileText(scratch.path + "/stderr"), "");
+    std::system(("pkill -f 'sleep 3[0-9]\\.5'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BlockingSoundTest,
+                         ::testing::Values(BlockingDevice{"open_blocks", "FIFO"},
+                                           BlockingDevice{"writes_block", "|sleep 31.5"}),
+                         [](const ::testing::TestParamInfo<BlockingDevice>& p) {
+                             return p.param.name;
+                         });
 
 } // namespace

@@ -1,11 +1,18 @@
 #include "console/host/sound_card.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include "console/host/posix/alsa_calls.h"
 #include "console/host/tone_samples.h"
@@ -33,13 +40,105 @@ constexpr unsigned bufferMicroseconds = 100'000;
 constexpr Nanoseconds writeAhead = 30 * nanosecondsPerMillisecond;
 constexpr Nanoseconds topUpMargin = 20 * nanosecondsPerMillisecond;
 
+// ALSA's non-blocking mode does not reach every plugin: the file plugin opens
+// and writes FIFOs and pipes as they are. The open is cut by a timer's signal
+// if it blocks (a FIFO nobody reads), and the pipes it opened are made
+// non-blocking, so a reader that falls behind costs samples, never time.
+constexpr long openBudgetMilliseconds = 500;
+constexpr int mostPipes = 4;
+constexpr int highestDescriptor = 1024;
+
 struct SoundCardState {
     alsa::Pcm* pcm = nullptr;
     int savedStandardError = -1;
     bool streaming = false;
     int64_t samplesWritten = 0;
+    int pipes[mostPipes];
+    int pipeCount = 0;
 };
 SoundCardState state;
+volatile sig_atomic_t openCut = 0;
+
+using Descriptors = std::bitset<highestDescriptor>;
+
+Descriptors OpenDescriptors() {
+    Descriptors open;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return open;
+    while (dirent* entry = readdir(dir)) {
+        int fd = std::atoi(entry->d_name);
+        if (fd > 0 && fd < highestDescriptor) open.set(static_cast<size_t>(fd));
+    }
+    closedir(dir);
+    return open;
+}
+
+// The pipes and FIFOs the device opened, made non-blocking.
+void TakePipesOpenedSince(const Descriptors& before) {
+    Descriptors now = OpenDescriptors();
+    state.pipeCount = 0;
+    for (int fd = 0; fd < highestDescriptor && state.pipeCount < mostPipes; ++fd) {
+        struct stat info;
+        if (!now.test(static_cast<size_t>(fd)) || before.test(static_cast<size_t>(fd)) ||
+            fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))
+            continue;
+        int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        state.pipes[state.pipeCount++] = fd;
+    }
+}
+
+// A pipe whose reader has not taken everything: closing the device would
+// wait for that reader (the plugin's pclose).
+bool APipeIsBehind() {
+    for (int i = 0; i < state.pipeCount; ++i) {
+        int unread = 0;
+        if (ioctl(state.pipes[i], FIONREAD, &unread) == 0 && unread > 0) return true;
+    }
+    return false;
+}
+
+void OnOpenTimer(int) {
+    openCut = 1;
+}
+
+// Opens the default device and sets its parameters (where the file plugin
+// opens its file), within a budget: a timer of its own, whose signal (caught
+// without SA_RESTART) ends a blocked open with EINTR. Negative: no device.
+int OpenWithinBudget() {
+    struct sigaction action {
+    }, previous{};
+    action.sa_handler = OnOpenTimer;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGRTMIN, &action, &previous) != 0) return -1;
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGRTMIN;
+    timer_t timer;
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+        sigaction(SIGRTMIN, &previous, nullptr);
+        return -1;
+    }
+    openCut = 0;
+    itimerspec due{};
+    due.it_value.tv_nsec = openBudgetMilliseconds * 1'000'000;
+    timer_settime(timer, 0, &due, nullptr);
+    int opened = library.open(&state.pcm, "default", alsa::streamPlayback, alsa::openNonBlocking);
+    if (opened < 0) state.pcm = nullptr;
+    int set = opened < 0 || openCut ? -1
+                                    : library.setParams(state.pcm, alsa::formatS16LittleEndian,
+                                                        alsa::accessReadWriteInterleaved, 1,
+                                                        toneSampleRate, 1, bufferMicroseconds);
+    timer_delete(timer);
+    sigaction(SIGRTMIN, &previous, nullptr);
+    if (openCut) {
+        // Cut, or in the end in time but too late: given up without another
+        // call into it.
+        state.pcm = nullptr;
+        return -1;
+    }
+    return opened < 0 ? opened : set;
+}
 
 template <typename F> bool Load(F& function, const char* name) {
     function = reinterpret_cast<F>(dlsym(library.handle, name));
@@ -88,9 +187,12 @@ void RestoreStandardError() {
 void Shutdown() {
     if (state.pcm) {
         library.drop(state.pcm);
-        library.close(state.pcm);
+        // A device whose pipe is behind is left as it is; the end of the
+        // program closes it.
+        if (!APipeIsBehind()) library.close(state.pcm);
     }
     state.pcm = nullptr;
+    state.pipeCount = 0;
     state.streaming = false;
     RestoreStandardError();
 }
@@ -115,14 +217,16 @@ bool SoundCardOpen() {
         return false;
     }
     library.setErrorHandler(Silent);
-    if (library.open(&state.pcm, "default", alsa::streamPlayback, alsa::openNonBlocking) < 0) {
-        state.pcm = nullptr;
-        RestoreStandardError();
-        return false;
-    }
-    if (library.setParams(state.pcm, alsa::formatS16LittleEndian, alsa::accessReadWriteInterleaved,
-                          1, toneSampleRate, 1, bufferMicroseconds) < 0) {
-        Shutdown();
+    Descriptors before = OpenDescriptors();
+    int opened = OpenWithinBudget();
+    TakePipesOpenedSince(before);
+    if (opened < 0) {
+        if (state.pcm) {
+            Shutdown();
+        } else {
+            state.pipeCount = 0;
+            RestoreStandardError();
+        }
         return false;
     }
     // Feeding silence from the start wakes a sleeping sink before the first tone.
