@@ -143,11 +143,9 @@ void PrintLine(const BasicString& text) {
 }
 
 void PrintOnNewLine(const BasicString& text) {
-    if (TerminalIsMirroring()) {
-        if (cursorColumn != 1 || state.wrapPending) NextRow();
-    } else {
-        TerminalStartPlainLine();
-    }
+    // Plain output always ends its lines; only the mirror's cursor can be
+    // within one.
+    if (TerminalIsMirroring() && (cursorColumn != 1 || state.wrapPending)) NextRow();
     PrintLine(text);
 }
 

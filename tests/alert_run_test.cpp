@@ -183,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Ctrl-C and Ctrl-Z are keys, not signals, while the alert waits.
                       TypedKey{"ctrl_c_then_y", "\x03y", "C.UTF-8", "79"},
                       TypedKey{"ctrl_z_then_y", "\x1ay", "C.UTF-8", "79"},
+                      // Ctrl-S and Ctrl-Q are keys, not flow control.
+                      TypedKey{"ctrl_s_then_y", "\x13y", "C.UTF-8", "79"},
+                      TypedKey{"ctrl_q_then_y", "\x11y", "C.UTF-8", "79"},
                       // é in a Latin-1 terminal is one key at once; the y stays.
                       TypedKey{"latin1_e_acute_then_y", "\xe9y", "C", "79"}),
     [](const ::testing::TestParamInfo<TypedKey>& p) { return p.param.name; });

@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextToNumberCase{"&O17", 15}, TextToNumberCase{"&17", 15},
                       TextToNumberCase{"&H", 0}, TextToNumberCase{"&HG", 0},
                       TextToNumberCase{"12%", 12}, TextToNumberCase{"200 300", 200300},
-                      TextToNumberCase{"200,300", 200}, TextToNumberCase{"-0", 0}),
+                      TextToNumberCase{"200,300", 200}, TextToNumberCase{"-0", 0},
+                      TextToNumberCase{"32767%", 32767}, TextToNumberCase{"-32768%", -32768},
+                      TextToNumberCase{"&Hff", 255}, TextToNumberCase{"&HaB", 171}),
     CaseName);
 
 class NumbersTest : public ConsoleTest {};
@@ -77,10 +79,9 @@ TEST_F(NumbersTest, TextToNumberFaults) {
         const char* text;
         RuntimeErrorCode code;
     } cases[] = {
-        {"1E400", RuntimeErrorCode::Overflow},
-        {"&H100000000", RuntimeErrorCode::Overflow},
-        {"1.5%", RuntimeErrorCode::TypeMismatch},
-        {"40000%", RuntimeErrorCode::TypeMismatch},
+        {"1E400", RuntimeErrorCode::Overflow},      {"&H100000000", RuntimeErrorCode::Overflow},
+        {"1.5%", RuntimeErrorCode::TypeMismatch},   {"40000%", RuntimeErrorCode::TypeMismatch},
+        {"32768%", RuntimeErrorCode::TypeMismatch}, {"-32769%", RuntimeErrorCode::TypeMismatch},
     };
     for (const Case& c : cases) {
         try {

@@ -138,11 +138,14 @@ TEST_F(SpeakerTest, WaitUntilSilentReturnsAsTheToneEnds) {
     EXPECT_EQ(ClockNow(), start + 5 * toneTick);
 }
 
-TEST_F(SpeakerTest, OutOfRangeTonesStop) {
+TEST_F(SpeakerTest, OutOfRangeTonesStopAndTheEdgesPlay) {
     EXPECT_THROW(PlayTone(36, 1), RuntimeErrorRaised);
     EXPECT_THROW(PlayTone(32768, 1), RuntimeErrorRaised);
     EXPECT_THROW(PlayTone(440, -1), RuntimeErrorRaised);
     EXPECT_THROW(PlayTone(440, 65536), RuntimeErrorRaised);
+    EXPECT_NO_THROW(PlayTone(37, 1));
+    EXPECT_NO_THROW(PlayTone(32767, 65535));
+    EXPECT_EQ(SpeakerSilentFrom(), start + (1 + 65535) * toneTick);
 }
 
 TEST_F(SpeakerTest, APatternIsOneEventATonePlusTheStop) {

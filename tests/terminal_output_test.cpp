@@ -93,6 +93,18 @@ TEST_F(TerminalOutputTest, ACellWhoseOnlyChangeIsItsBlinkIsSent) {
     EXPECT_EQ(TakeTerminalOutput(), "\x1b[25mX\x1b[H");
 }
 
+TEST_F(TerminalOutputTest, ABlankWhoseOnlyChangeIsItsBlinkSendsNothing) {
+    Mirror();
+    TerminalUpdate();
+    videoBuffer[0] = ' ';
+    videoBuffer[1] = 0x1E;
+    TerminalUpdate();
+    TakeTerminalOutput();
+    videoBuffer[1] = 0x9E; // a blank never blinks: it looks the same
+    TerminalUpdate();
+    EXPECT_EQ(TakeTerminalOutput(), "");
+}
+
 TEST_F(TerminalOutputTest, GlyphsAreCodePage437AndNoControlByteReachesTheTerminal) {
     Mirror();
     TerminalUpdate();

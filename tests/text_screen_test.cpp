@@ -39,6 +39,16 @@ TEST_F(TextScreenTest, PrintLineStartsANewRowWhenTheRestIsTooShort) {
     EXPECT_EQ(CursorRow(), 5);
 }
 
+TEST_F(TextScreenTest, ABellTakesNoRoomInTheRestOfTheRow) {
+    // Mirrored, as on an interactive terminal, where the bell reaches the screen.
+    CaptureTerminal({true, 25, 80, true});
+    TerminalOutputBegin();
+    PlaceCursor(3, 75);
+    PrintLine("\aabcdef"); // 6 characters and a bell: the 6 cells left take them
+    EXPECT_EQ(ScreenText(3, 75, 80), "abcdef");
+    EXPECT_EQ(CursorRow(), 4);
+}
+
 TEST_F(TextScreenTest, AFullRowDoesNotLeaveAnEmptyOne) {
     PlaceCursor(1, 1);
     PrintLine(BasicString(80, 'x'));

@@ -46,7 +46,11 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 void PokeByte(uint16_t segment, int32_t offset, uint8_t value) {
-    if (segment != monochromeVideoSegment && segment != colourVideoSegment) return;
+    // The one adapter the equipment word names has its buffer; the other
+    // segment holds no video memory.
+    bool monochrome = (PeekWord(biosDataSegment, equipmentListOffset) & equipmentVideoMask) ==
+                      equipmentMonochrome;
+    if (segment != (monochrome ? monochromeVideoSegment : colourVideoSegment)) return;
     if (offset < 0 || offset >= videoBufferSize) return;
     videoBuffer[offset] = value;
 }

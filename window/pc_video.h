@@ -29,8 +29,9 @@ constexpr Nanoseconds horizontalRetraceNanoseconds = 10'900;
 
 uint16_t PeekWord(uint16_t segment, uint16_t offset);
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
-// Stores into the video buffer at B000h or B800h; both are the text screen's
-// 4,000 bytes, and a store outside them goes nowhere.
+// Stores into the video buffer of the adapter the equipment word names: B000h
+// for monochrome, B800h for colour, either the text screen's 4,000 bytes. A
+// store into the other segment, or outside the buffer, goes nowhere.
 void PokeByte(uint16_t segment, int32_t offset, uint8_t value);
 
 // The CRT status register (base + 6): bit 0 is 1 while the display is in a

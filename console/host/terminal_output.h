@@ -41,8 +41,6 @@ void TerminalBell();
 // speaks ECMA-48 (then back to the terminal's own colours), else as it is;
 // then a line break if asked.
 void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak);
-// Plain output: a line break unless the last plain output ended a line.
-void TerminalStartPlainLine();
 // Leaves the terminal in its own colours and character set, cursor shown.
 void TerminalOutputEnd();
 // The same from a signal handler (async-signal-safe), with the cursor put at

@@ -29,7 +29,6 @@ struct TerminalOutputState {
     TerminalKind kind;
     bool mirroring = false;
     bool broken = false; // writes failed: the terminal is gone
-    bool plainLineOpen = false;
     // For signal handlers: a descriptor of the terminal's own that never blocks.
     int emergencyDescriptor = -1;
 };
@@ -198,12 +197,7 @@ void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak
     }
     if (lineBreak) out += '\n';
     if (out.empty()) return;
-    terminal.plainLineOpen = out.back() != '\n';
     WriteAll(out);
-}
-
-void TerminalStartPlainLine() {
-    if (terminal.plainLineOpen) TerminalPrintPlain("", 0, true);
 }
 
 void TerminalOutputEnd() {

@@ -32,7 +32,6 @@ struct ConsoleOutputState {
     HANDLE output = INVALID_HANDLE_VALUE;
     WORD originalAttributes = 0x07;
     bool mirroring = false;
-    bool plainLineOpen = false;
     bool broken = false; // writes failed: the output is gone
     // The mirror: where the window's top-left cell is in the screen buffer,
     // how much of the 80x25 fits in the window, and what each cell was sent.
@@ -224,16 +223,11 @@ void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak
     std::string out(text);
     if (lineBreak) out += '\n';
     if (out.empty()) return;
-    console.plainLineOpen = out.back() != '\n';
     if (!console.console) return console.sink(out);
     if (!text.empty()) SetConsoleTextAttribute(console.output, attribute & 0x7F);
     WriteConsoleText(text);
     SetConsoleTextAttribute(console.output, console.originalAttributes);
     if (lineBreak) WriteConsoleText("\n");
-}
-
-void TerminalStartPlainLine() {
-    if (console.plainLineOpen) TerminalPrintPlain("", 0, true);
 }
 
 void TerminalOutputEnd() {
