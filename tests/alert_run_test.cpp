@@ -190,6 +190,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedKey{"latin1_e_acute_then_y", "\xe9y", "C", "79"}),
     [](const ::testing::TestParamInfo<TypedKey>& p) { return p.param.name; });
 
+TEST(AlertRun, AKeyTypedBeforeTheProgramStartsIsKeptAndEndsTheWait) {
+    REQUIRE_MOUNTS();
+    // Typed ahead while the shell was still busy: the alert takes the first
+    // key, and what follows it stays for the shell.
+    PtyRun run = StartInPty("sleep 0.3; " + OnDriveFilled(100, 88, "", reportLeftoverInput));
+    SendKeys(run, "xy");
+    ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;
+    EXPECT_NE(ScreenRowText(run, 15).find("LEFT<79>END"), std::string::npos)
+        << ScreenRowText(run, 15);
+    Finish(run);
+}
+
 TEST(AlertRun, ASequenceSplitAcrossReadsIsStillOneKey) {
     REQUIRE_MOUNTS();
     // A slow link: the Esc arrives, then the rest of the arrow key 20 ms later.
