@@ -138,13 +138,15 @@ TEST_P(RealTerminalTest, AResizedTerminalIsPaintedAsBefore) {
         ASSERT_GE(BytesWritten(program), written + 2000) << "painted anew at " << rows;
         ASSERT_TRUE(WaitForSystemCall(run, program, {SYS_ppoll}, 5)) << "waiting for the key";
     }
-    // What the multiplexer shows once it has passed the paint on.
+    // What the multiplexer shows once it has passed the paint on. A blank
+    // shows its background alone: its foreground may differ.
+    auto blank = [](const ScreenCell& cell) { return cell.text == " " || cell.text.empty(); };
     auto same = [&] {
         for (int row = 1; row <= 25; ++row)
             for (int column = 1; column <= 80; ++column) {
                 ScreenCell cell = CellAt(run, row, column);
                 const ScreenCell& was = before[(row - 1) * 80 + column - 1];
-                if (cell.text != was.text || cell.foreground != was.foreground ||
+                if (cell.text != was.text || (!blank(cell) && cell.foreground != was.foreground) ||
                     cell.background != was.background || cell.blink != was.blink)
                     return false;
             }
@@ -157,7 +159,9 @@ TEST_P(RealTerminalTest, AResizedTerminalIsPaintedAsBefore) {
             ScreenCell cell = CellAt(run, row, column);
             const ScreenCell& was = before[(row - 1) * 80 + column - 1];
             ASSERT_EQ(cell.text, was.text) << row << "," << column;
-            ASSERT_EQ(cell.foreground, was.foreground) << row << "," << column;
+            if (!blank(cell)) {
+                ASSERT_EQ(cell.foreground, was.foreground) << row << "," << column;
+            }
             ASSERT_EQ(cell.background, was.background) << row << "," << column;
             ASSERT_EQ(cell.blink, was.blink) << row << "," << column;
         }

@@ -7,6 +7,7 @@
 
 #include "console/text_screen.h"
 #include "tests/test_support.h"
+#include "window/fast_write.h"
 #include "window/make_window.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(TerminalOutputTest, FirstUpdateClearsAndPaintsOnlyChangedCellsLater) {
     EXPECT_LT(update.size(), 30u) << update;
     PlaceCursor(10, 20);
     PrintLine("Ho");
-    EXPECT_EQ(TakeTerminalOutput(), "\x1b[10;20H\x1b[Co\x1b[11;1H") << "only the changed cell";
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[10;20H\x1b[Co\x1b[11H") << "only the changed cell";
 }
 
 TEST_F(TerminalOutputTest, ColoursFollowThePcOrder) {
@@ -105,6 +106,41 @@ TEST_F(TerminalOutputTest, ABlankWhoseOnlyChangeIsItsBlinkSendsNothing) {
     EXPECT_EQ(TakeTerminalOutput(), "");
 }
 
+TEST_F(TerminalOutputTest, WithoutUtf8ABlankIsSentInTheAsciiSet) {
+    // mlterm draws a blank of the line-drawing set as a missing glyph.
+    Mirror(25, 80, false);
+    TerminalUpdate();
+    TakeTerminalOutput();
+    videoBuffer[0] = 0xDA; // the corner, in the line-drawing set
+    videoBuffer[1] = 0x0E;
+    videoBuffer[2] = ' ';
+    videoBuffer[3] = 0x10; // a blue blank beside it
+    TerminalUpdate();
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[93m\x1b(0l\x1b[44m\x1b(B \x1b[H");
+}
+
+TEST_F(TerminalOutputTest, CellsStoredBehindTheCursorLeaveItHiddenUntilItIsPlaced) {
+    Mirror();
+    ClearScreen();
+    TakeTerminalOutput();
+    auto Write = [](const BasicString& text, int16_t row, int16_t column, int16_t attribute) {
+        FastWrite(text, row, column, attribute);
+    };
+    Write("ab", 5, 10, 0x0F);
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[5;10H\x1b[97mab\x1b[?25l");
+    Write("cd", 6, 10, 0x0F);
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[6;10Hcd") << "no way back to the console's cursor";
+    PlaceCursor(20, 1);
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[20H\x1b[?25h");
+    // A repaint (after a stop, whose way out showed the cursor) hides it again.
+    Write("ef", 7, 10, 0x0F);
+    TakeTerminalOutput();
+    TerminalRequestRepaint();
+    Write("gh", 8, 10, 0x0F);
+    std::string repaint = TakeTerminalOutput();
+    EXPECT_EQ(repaint.substr(repaint.size() - 6), "\x1b[?25l") << repaint.substr(0, 40);
+}
+
 TEST_F(TerminalOutputTest, GlyphsAreCodePage437AndNoControlByteReachesTheTerminal) {
     Mirror();
     TerminalUpdate();
@@ -157,7 +193,9 @@ TEST_F(TerminalOutputTest, BlankRunsAreWrittenInTheirColours) {
     ClearScreen();
     TerminalUpdate();
     std::string out = TakeTerminalOutput();
-    EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[37;44m" + std::string(80, ' '), 0), 0u) << out;
+    // The blanks' foreground colours nothing, so only the background is set;
+    // the rows follow each other by the terminal's wrap.
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[44m" + std::string(2000, ' '), 0), 0u) << out;
     for (char final : {'X', 'K', 'J', 'C'}) {
         size_t at = out.find("\x1b[2J") + 4;
         for (size_t i = out.find('\x1b', at); i != std::string::npos; i = out.find('\x1b', i + 1)) {
@@ -227,8 +265,14 @@ TEST_F(TerminalOutputTest, ARepaintShowsExactlyWhatTheTerminalShowedBefore) {
     int rowBefore, columnBefore, rowAfter, columnAfter;
     std::vector<ReplayedCell> before = Replay(painted, rowBefore, columnBefore);
     std::vector<ReplayedCell> after = Replay(painted + repainted, rowAfter, columnAfter);
+    // A blank shows its background alone: its foreground may differ.
+    auto looks = [](ReplayedCell cell) {
+        if (cell.glyph == ' ' || cell.glyph == 0) cell.foreground = 0;
+        return cell;
+    };
     for (size_t i = 0; i < before.size(); ++i)
-        ASSERT_EQ(after[i], before[i]) << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+        ASSERT_EQ(looks(after[i]), looks(before[i]))
+            << "row " << i / 80 + 1 << " column " << i % 80 + 1;
     EXPECT_EQ(rowAfter, rowBefore);
     EXPECT_EQ(columnAfter, columnBefore);
     // No blank blinks: blinking blanks show as blocks on some terminals.

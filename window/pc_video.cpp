@@ -78,5 +78,5 @@ bool InterruptsEnabled() {
 }
 
 void VideoDisplayRefresh() {
-    TerminalUpdate();
+    TerminalUpdateCells();
 }

@@ -6,12 +6,13 @@
 namespace {
 
 // What a cell of the terminal shows, as a key that compares equal when the
-// two look the same: a blank shows its colours but never blinks.
+// two look the same: a blank shows only its background (it never blinks, and
+// its foreground colours nothing).
 using CellLook = int32_t;
 constexpr CellLook lookDefaultBlank = -1; // cleared in the terminal's own colours
 
 CellLook LookOf(uint8_t code, uint8_t attribute) {
-    if (Cp437IsBlank(code)) return (' ' << 8) | (attribute & 0x7F);
+    if (Cp437IsBlank(code)) return (' ' << 8) | (attribute & 0x70);
     return (code << 8) | attribute;
 }
 
@@ -27,6 +28,7 @@ struct Pen {
 };
 
 enum class CharacterSet { Unknown, Ascii, DecGraphics };
+enum class CursorShown { Unknown, Shown, Hidden };
 
 struct EncoderState {
     ScreenGeometry geometry;
@@ -36,6 +38,10 @@ struct EncoderState {
     CharacterSet characterSet = CharacterSet::Unknown;
     int cursorRow = 0; // 0: unknown
     int cursorColumn = 0;
+    // After a glyph in the terminal's last column of this row the cursor
+    // waits to wrap: the next glyph lands on column 1 of the row below. 0: no.
+    int wrapPendingRow = 0;
+    CursorShown cursorShown = CursorShown::Unknown;
 };
 EncoderState terminal;
 
@@ -55,8 +61,8 @@ void AppendCsi(std::string& out, int n, char final) {
 void MoveCursor(std::string& out, int row, int column) {
     if (terminal.cursorRow == row && terminal.cursorColumn == column) return;
     std::string absolute = "\x1b[";
-    if (row != 1 || column != 1) {
-        AppendNumber(absolute, row);
+    if (row != 1 || column != 1) AppendNumber(absolute, row);
+    if (column != 1) {
         absolute += ';';
         AppendNumber(absolute, column);
     }
@@ -129,21 +135,33 @@ void ComposeRow(std::string& out, int row, int visibleColumns) {
         uint8_t attribute = cells[(column - 1) * 2 + 1];
         CellLook look = LookOf(code, attribute);
         if (look == shown[column - 1]) continue;
+        // The wrap the terminal is waiting to make puts the glyph here.
+        if (column == 1 && terminal.wrapPendingRow == row - 1 && row > 1) {
+            terminal.cursorRow = row;
+            terminal.cursorColumn = 1;
+        }
+        terminal.wrapPendingRow = 0;
         MoveCursor(out, row, column);
         int foreground = attribute & 15, background = (attribute >> 4) & 7;
         if (Cp437IsBlank(code)) {
-            SetPen(out, foreground, background, 0);
-            out += ' '; // a blank in either character set
+            // In whatever foreground the pen has, and in the ASCII set, where
+            // every terminal has a glyph for it.
+            SetPen(out, terminal.pen.foreground, background, 0);
+            if (!terminal.geometry.utf8) SetCharacterSet(out, CharacterSet::Ascii);
+            out += ' ';
         } else {
             SetPen(out, foreground, background, attribute >> 7);
             AppendGlyph(out, code);
         }
         shown[column - 1] = look;
-        // After the last column the terminal's cursor waits to wrap: position unknown.
-        if (column == terminal.geometry.columns)
+        // After the last column the terminal's cursor waits to wrap: it shows
+        // in that column, and the next glyph goes to the next row.
+        if (column == terminal.geometry.columns) {
             terminal.cursorRow = 0;
-        else
+            if (row < terminal.geometry.rows) terminal.wrapPendingRow = row;
+        } else {
             ++terminal.cursorColumn;
+        }
     }
 }
 
@@ -163,10 +181,12 @@ void ScreenEncoderForget(const ScreenGeometry& geometry) {
     terminal.pen = Pen{};
     terminal.characterSet = CharacterSet::Unknown;
     terminal.cursorRow = 0;
+    terminal.wrapPendingRow = 0;
+    terminal.cursorShown = CursorShown::Unknown;
     terminal.clearPending = true;
 }
 
-std::string ScreenEncoderUpdate() {
+std::string ScreenEncoderUpdate(bool placeCursor) {
     std::string out;
     if (terminal.clearPending) {
         // Clear in the terminal's own colours; the mirror then paints its cells.
@@ -178,15 +198,29 @@ std::string ScreenEncoderUpdate() {
     }
     int visibleRows = VisibleRows(), visibleColumns = VisibleColumns();
     for (int row = 1; row <= visibleRows; ++row) ComposeRow(out, row, visibleColumns);
+    if (!placeCursor) {
+        // The terminal's cursor is left where the cells ended, hidden there.
+        if (!out.empty() && terminal.cursorShown != CursorShown::Hidden) {
+            out += "\x1b[?25l";
+            terminal.cursorShown = CursorShown::Hidden;
+        }
+        return out;
+    }
     int row = video.cursorRow < visibleRows ? video.cursorRow : visibleRows;
     int column = video.cursorColumn < visibleColumns ? video.cursorColumn : visibleColumns;
     MoveCursor(out, row, column);
+    terminal.wrapPendingRow = 0;
+    if (terminal.cursorShown != CursorShown::Shown) {
+        out += "\x1b[?25h";
+        terminal.cursorShown = CursorShown::Shown;
+    }
     return out;
 }
 
 void ScreenEncoderAfterReset() {
     terminal.pen = Pen{};
     terminal.characterSet = CharacterSet::Ascii;
+    terminal.cursorShown = CursorShown::Shown;
 }
 
 int ScreenEncoderRowBelowDrawing() {

@@ -18,8 +18,11 @@ struct ScreenGeometry {
 // colours and paints every cell of the video buffer that fits.
 void ScreenEncoderForget(const ScreenGeometry& geometry);
 // The bytes that bring the terminal from what it was last sent to the video
-// buffer, ending with the cursor at the console's. Empty when nothing changed.
-std::string ScreenEncoderUpdate();
+// buffer, ending with the cursor at the console's, shown. Without
+// `placeCursor` (cells stored behind the cursor's back, as the screen writer
+// does) the cursor stays hidden where the cells ended, and is put back by the
+// next update that places it. Empty when nothing changed.
+std::string ScreenEncoderUpdate(bool placeCursor = true);
 // The terminal's own colours and the ASCII set were set by bytes of the
 // caller's (the end of the program).
 void ScreenEncoderAfterReset();

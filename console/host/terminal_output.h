@@ -34,6 +34,10 @@ bool TerminalIsMirroring();
 // console's. After a repaint request it forgets what the terminal shows, reads
 // its size again and paints it all.
 void TerminalUpdate();
+// The same for cells stored without the console's cursor (the screen writer):
+// the terminal's cursor is not brought back to the console's until the next
+// TerminalUpdate, and is hidden meanwhile.
+void TerminalUpdateCells();
 // From a signal handler (async-signal-safe): the next update paints anew.
 void TerminalRequestRepaint();
 void TerminalBell();

@@ -169,16 +169,28 @@ void TerminalRequestRepaint() {
     repaintRequested = 1;
 }
 
-void TerminalUpdate() {
+namespace {
+
+void Update(bool placeCursor) {
     if (!terminal.mirroring) return;
     if (repaintRequested) {
         repaintRequested = 0;
         ReadTerminalSize();
         ScreenEncoderForget(Geometry());
     }
-    std::string out = ScreenEncoderUpdate();
+    std::string out = ScreenEncoderUpdate(placeCursor);
     emergencyRow = ScreenEncoderRowBelowDrawing();
     if (!out.empty()) WriteAll(out);
+}
+
+} // namespace
+
+void TerminalUpdate() {
+    Update(true);
+}
+
+void TerminalUpdateCells() {
+    Update(false);
 }
 
 void TerminalBell() {

@@ -210,6 +210,11 @@ void TerminalUpdate() {
     PlaceCursor(row, column);
 }
 
+// The console writes cells without moving its cursor: the same update.
+void TerminalUpdateCells() {
+    TerminalUpdate();
+}
+
 void TerminalBell() {
     KnowKind();
     if (console.console)
