@@ -4,7 +4,8 @@
 //            final screen from a cleared terminal; and each frame of the
 //            growing box against the least that writes its changed cells
 //   growth   time from the clear screen to the full box on the colour adapter,
-//            against the adapter's own cost (two scan-line waits per cell)
+//            against the adapter's own cost (two scan-line waits per cell), and
+//            the processor time it takes, against that wall time
 //   keywait  CPU used while the program waits 5 s for a key (needs DRIVE)
 //   tones    each tone's start and end in the PCM the program plays, against
 //            the ideal timeline of 56.6 ms ticks (needs DRIVE_WARNING/ATTENTION)
@@ -12,6 +13,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +123,36 @@ size_t LeastPaint(bool backgroundColourErase) {
     return least;
 }
 
+// The fewest bytes that draw the final screen once from a cleared terminal
+// without background-colour erase: one cursor position, then every cell in
+// row order (an 80-column terminal wraps from row to row by itself), glyphs
+// in UTF-8, and a pen change (SGR) wherever a cell needs colours the last one
+// did not have: a blank needs only its background and no blink.
+size_t LeastFinalScreen() {
+    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    size_t least = std::strlen("\x1b[H");
+    int foreground = -1, background = -1, blink = 0;
+    for (int cell = 0; cell < 2000; ++cell) {
+        uint8_t code = videoBuffer[cell * 2], attribute = videoBuffer[cell * 2 + 1];
+        bool blank = Cp437IsBlank(code);
+        int wantForeground = blank ? foreground : attribute & 15;
+        int wantBackground = (attribute >> 4) & 7, wantBlink = blank ? 0 : attribute >> 7;
+        std::string params;
+        auto add = [&params](int value) {
+            if (!params.empty()) params += ';';
+            params += std::to_string(value);
+        };
+        if (wantForeground != foreground)
+            add(wantForeground < 8 ? 30 + ansi[wantForeground] : 90 + ansi[wantForeground - 8]);
+        if (wantBackground != background) add(40 + ansi[wantBackground]);
+        if (wantBlink != blink) add(wantBlink ? 5 : 25);
+        if (!params.empty()) least += 3 + params.size();
+        foreground = wantForeground, background = wantBackground, blink = wantBlink;
+        least += Cp437Utf8(code).size();
+    }
+    return least;
+}
+
 int Bytes() {
     // Keys waiting, so each key wait ends at once.
     int keys[2];
@@ -130,8 +162,11 @@ int Bytes() {
     std::printf("Each whole run against the least that shows its final screen and every\n"
                 "earlier frame of the growing box, on a terminal without and with\n"
                 "background-colour erase (BCE); the program's output is the same for both.\n");
-    std::printf("%-11s %9s %12s %6s %12s %6s   %s\n", "screen", "run bytes", "least no BCE",
-                "ratio", "least BCE", "ratio", "frames: mean / worst against their changed cells");
+    std::printf("The final screen once: the fewest bytes that draw the final screen from a\n"
+                "cleared terminal without BCE, glyphs in UTF-8, in the program's own pens.\n");
+    std::printf("%-11s %9s %11s %6s %12s %6s %12s %6s   %s\n", "screen", "run bytes", "final once",
+                "ratio", "least no BCE", "ratio", "least BCE", "ratio",
+                "frames: mean / worst against their changed cells");
     for (UsageLevel level :
          {UsageLevel::Notice, UsageLevel::Warning, UsageLevel::Attention, UsageLevel::TooBig}) {
         ClockUseManual(1'000'000'000);
@@ -154,10 +189,11 @@ int Bytes() {
         size_t run = runOutput.size();
         size_t withoutErase = LeastPaint(false) + earlierFramesLeast;
         size_t withErase = LeastPaint(true) + earlierFramesLeast;
-        std::printf("%-11s %9zu %12zu %6.2f %12zu %6.2f   %zu frames: %.2f / %.2f\n",
-                    LevelName(level), run, withoutErase, double(run) / double(withoutErase),
-                    withErase, double(run) / double(withErase), framesSeen,
-                    sumFrameRatio / double(framesSeen ? framesSeen : 1), worstFrame);
+        size_t finalOnce = LeastFinalScreen();
+        std::printf("%-11s %9zu %11zu %6.2f %12zu %6.2f %12zu %6.2f   %zu frames: %.2f / %.2f\n",
+                    LevelName(level), run, finalOnce, double(run) / double(finalOnce), withoutErase,
+                    double(run) / double(withoutErase), withErase, double(run) / double(withErase),
+                    framesSeen, sumFrameRatio / double(framesSeen ? framesSeen : 1), worstFrame);
     }
     return 0;
 }
@@ -169,6 +205,12 @@ void Drain(int master) {
     }
 }
 
+double ThreadCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 int Growth() {
     int master, slave;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 1;
@@ -178,24 +220,42 @@ int Growth() {
     setenv("LANG", "C.UTF-8", 1);
     int savedOut = dup(STDOUT_FILENO);
     dup2(slave, STDOUT_FILENO);
-    const AlertBox& notice = AlertScreenFor(UsageLevel::Notice).box;
-    std::vector<double> ratios;
-    // 1,338 cells in the NOTICE! box's seven frames, two waits each.
-    const double adapterCost = 1338.0 * 2 * double(scanLineNanoseconds);
-    for (int run = 0; run < 15; ++run) {
-        AlertBox box = notice;
-        BasicString title = box.title;
-        Nanoseconds start = ClockNow();
-        ClearScreen();
-        MakeWindow(box.top, box.left, box.bottom, box.right, box.style, box.foreground,
-                   box.background, box.explode, box.shadow, title);
-        ratios.push_back(double(ClockNow() - start) / adapterCost);
+    // The cells each box's frames write, two waits each on the colour adapter.
+    struct Box {
+        UsageLevel level;
+        double cells;
+    } boxes[] = {{UsageLevel::Notice, 1338}, {UsageLevel::Attention, 1532}};
+    std::string report; // printed once standard output is back
+    for (const Box& b : boxes) {
+        const AlertBox& alert = AlertScreenFor(b.level).box;
+        std::vector<double> ratios, cpu;
+        const double adapterCost = b.cells * 2 * double(scanLineNanoseconds);
+        for (int run = 0; run < 15; ++run) {
+            AlertBox box = alert;
+            BasicString title = box.title;
+            Nanoseconds start = ClockNow();
+            double cpuStart = ThreadCpuSeconds();
+            ClearScreen();
+            MakeWindow(box.top, box.left, box.bottom, box.right, box.style, box.foreground,
+                       box.background, box.explode, box.shadow, title);
+            cpu.push_back(ThreadCpuSeconds() - cpuStart);
+            ratios.push_back(double(ClockNow() - start) / adapterCost);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::sort(cpu.begin(), cpu.end());
+        double wall = ratios[ratios.size() / 2] * adapterCost / 1e9;
+        double cpuMedian = cpu[cpu.size() / 2];
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%-11s growing box: median %.3f of the adapter's %.1f ms (best %.3f, worst "
+                      "%.3f); CPU %.2f ms, %.1f %% of its wall time\n",
+                      LevelName(b.level), ratios[ratios.size() / 2], adapterCost / 1e6,
+                      ratios.front(), ratios.back(), cpuMedian * 1000, 100 * cpuMedian / wall);
+        report += line;
     }
     TerminalOutputEnd();
     dup2(savedOut, STDOUT_FILENO);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("growing box: median %.3f of the adapter's %.1f ms (best %.3f, worst %.3f)\n",
-                ratios[ratios.size() / 2], adapterCost / 1e6, ratios.front(), ratios.back());
+    std::fputs(report.c_str(), stdout);
     return 0;
 }
 

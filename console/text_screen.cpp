@@ -94,9 +94,6 @@ void Print(const BasicString& text, bool lineBreak) {
     if (lineBreak) NextRow();
 }
 
-// The PC's screen after start-up: blank in light grey on black.
-[[maybe_unused]] const bool screenInitialised = (TextScreenReset(), true);
-
 uint8_t ColoursToAttribute(int foreground, int background) {
     return static_cast<uint8_t>((foreground & 15) + 16 * (background & 7) +
                                 (foreground >= 16 ? 128 : 0));

@@ -18,7 +18,9 @@ ClusterSize SplitCluster(uint64_t clusterBytes) {
     for (uint64_t sector = 512; sector <= 16384; sector *= 2)
         if (clusterBytes % sector == 0 && clusterBytes / sector <= largestField)
             return {static_cast<uint16_t>(clusterBytes / sector), static_cast<uint16_t>(sector)};
-    for (uint64_t sector = 1; sector <= largestField; ++sector)
+    // Any sector size then, from the least that keeps the count in a field.
+    for (uint64_t sector = (clusterBytes + largestField - 1) / largestField;
+         sector <= largestField; ++sector)
         if (clusterBytes % sector == 0 && clusterBytes / sector <= largestField)
             return {static_cast<uint16_t>(clusterBytes / sector), static_cast<uint16_t>(sector)};
     // Larger than the two fields can carry: the largest power-of-two cluster

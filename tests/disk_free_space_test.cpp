@@ -62,6 +62,26 @@ TEST(DiskFreeSpace, LargeDrivesAreGroupedIntoPowerOfTwoClusters) {
     }
 }
 
+// A cluster no power-of-two sector can carry (past 512 MiB) is split into
+// the smallest sector size that divides it with a count that fits a field;
+// where none does, both fields take their largest power of two.
+TEST(DiskFreeSpace, AHugeClusterIsSplitIntoTheSmallestSectorThatFits) {
+    struct Case {
+        uint64_t unitBytes;
+        int sectorsPerCluster, bytesPerSector;
+    } cases[] = {
+        {629'145'600, 30720, 20480},      // 600 MiB
+        {32767ull * 32767, 32767, 32767}, // the largest that fits exactly
+        {1'610'612'736, 16384, 16384},    // 1.5 GiB: nothing fits
+    };
+    for (const Case& c : cases) {
+        DiskFreeSpaceAnswer a = *DiskFreeSpaceFromFigures({c.unitBytes, 100, 40, 40});
+        EXPECT_EQ(a.sectorsPerCluster, c.sectorsPerCluster) << c.unitBytes;
+        EXPECT_EQ(a.bytesPerSector, c.bytesPerSector) << c.unitBytes;
+        EXPECT_EQ(a.totalClusters, 100) << c.unitBytes;
+    }
+}
+
 TEST(DiskFreeSpace, AnAnswerThatCannotDescribeADriveIsRefused) {
     struct Case {
         const char* what;

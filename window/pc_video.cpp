@@ -5,9 +5,17 @@
 
 namespace {
 
+// The adapter's own time runs ahead of the clock while the screen writer
+// polls the status port: each wait for a retrace edge moves it on to that
+// edge at once, and the clock is brought up to it once, when the stored
+// cells are shown. The stores land on the same edges, and the frames reach
+// the terminal at the same moments, for one sleep a write instead of two a
+// cell.
 struct PcVideoState {
     uint8_t biosDataArea[256];
     bool interruptsEnabled = true;
+    bool adapterAhead = false;
+    Nanoseconds adapterNow = 0;
 };
 PcVideoState state;
 uint8_t (&biosDataArea)[256] = state.biosDataArea;
@@ -20,6 +28,11 @@ Nanoseconds NextRetraceEdge(Nanoseconds now) {
     Nanoseconds lineStart = now - now % scanLineNanoseconds;
     if (InRetrace(now)) return lineStart + horizontalRetraceNanoseconds;
     return lineStart + scanLineNanoseconds;
+}
+
+Nanoseconds AdapterNow() {
+    Nanoseconds now = ClockNow();
+    return state.adapterAhead && state.adapterNow > now ? state.adapterNow : now;
 }
 
 [[maybe_unused]] const bool biosInitialised = (ResetPcVideo(), true);
@@ -59,12 +72,13 @@ uint8_t InPort(uint16_t port) {
     uint16_t status =
         static_cast<uint16_t>(PeekWord(biosDataSegment, crtControllerBaseOffset) + crtStatusOffset);
     if (port != status) return 0xFF;
-    return InRetrace(ClockNow()) ? crtStatusRetrace : 0;
+    return InRetrace(AdapterNow()) ? crtStatusRetrace : 0;
 }
 
 void PortPause() {
     // The retrace bit changes next at this edge: nothing can be seen before it.
-    ClockSleepUntil(NextRetraceEdge(ClockNow()));
+    state.adapterNow = NextRetraceEdge(AdapterNow());
+    state.adapterAhead = true;
 }
 
 void DisableInterrupts() {
@@ -78,5 +92,9 @@ bool InterruptsEnabled() {
 }
 
 void VideoDisplayRefresh() {
+    if (state.adapterAhead) {
+        ClockSleepUntil(state.adapterNow);
+        state.adapterAhead = false;
+    }
     TerminalUpdateCells();
 }

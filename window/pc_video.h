@@ -37,8 +37,8 @@ void PokeByte(uint16_t segment, int32_t offset, uint8_t value);
 // The CRT status register (base + 6): bit 0 is 1 while the display is in a
 // horizontal retrace, which begins once every scan line.
 uint8_t InPort(uint16_t port);
-// The minimal pause after a read of the port: sleeps until the retrace bit
-// next changes.
+// The minimal pause after a read of the port: the adapter's time moves on to
+// where the retrace bit next changes (the clock catches up at the refresh).
 void PortPause();
 
 // The processor's interrupt flag. On this host it masks nothing; the screen
@@ -47,7 +47,8 @@ void DisableInterrupts();
 void EnableInterrupts();
 bool InterruptsEnabled();
 
-// The display shows what the video buffer holds: the terminal is updated.
+// The display shows what the video buffer holds: once the clock has reached
+// the adapter's time, the terminal is updated.
 void VideoDisplayRefresh();
 
 // The BIOS data area as after a start on a colour adapter, interrupts enabled.

@@ -2,7 +2,22 @@
 
 #include "console/core/code_page_437.h"
 
-VideoMemory video;
+namespace {
+
+// The PC's screen after start-up: blank in light grey on black, the cursor
+// home. Built by the compiler, so a run that never draws pays nothing for it.
+constexpr VideoMemory StartUpScreen() {
+    VideoMemory memory{};
+    for (int at = 0; at < videoBufferSize; at += 2) {
+        memory.cells[at] = ' ';
+        memory.cells[at + 1] = 0x07;
+    }
+    return memory;
+}
+
+} // namespace
+
+constinit VideoMemory video = StartUpScreen();
 
 int LastDrawnRow() {
     for (int row = screenRows; row > 0; --row)
