@@ -12,11 +12,12 @@ Nanoseconds ManualNow() {
 
 // The objects are looked at for real, without waiting; a wait that would end
 // at a deadline moves the clock there instead.
-int ManualWaitUntil(const Waitable* objects, int count, Nanoseconds deadline) {
+int ManualWaitUntil(const Waitable* objects, int count, Nanoseconds deadline, Waitable writable) {
+    bool any = count > 0 || writable != noWaitable;
     int ready =
-        count > 0 ? realTime.waitUntil(objects, count, realTime.now()) : waitReachedDeadline;
+        any ? realTime.waitUntil(objects, count, realTime.now(), writable) : waitReachedDeadline;
     if (ready >= 0) return ready;
-    if (deadline == forever) return realTime.waitUntil(objects, count, forever);
+    if (deadline == forever) return realTime.waitUntil(objects, count, forever, writable);
     manualNow = std::max(manualNow, deadline);
     return waitReachedDeadline;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,21 @@ void ReadFor(PtyRun& run, double seconds) {
     double end = Now() + seconds;
     while (Now() < end)
         if (!Pump(run, 0.02)) break;
+}
+
+void ReadSlowly(PtyRun& run, double seconds, int bytesPerSecond) {
+    double end = Now() + seconds;
+    size_t chunk = static_cast<size_t>(bytesPerSecond / 100 > 0 ? bytesPerSecond / 100 : 1);
+    char buffer[4096];
+    while (Now() < end) {
+        usleep(10'000);
+        pollfd fd{run.master, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0) continue;
+        ssize_t n = read(run.master, buffer, std::min(chunk, sizeof buffer));
+        if (n <= 0) return;
+        run.output.append(buffer, static_cast<size_t>(n));
+        vterm_input_write(Vt(run), buffer, static_cast<size_t>(n));
+    }
 }
 
 bool WaitForExit(PtyRun& run, double seconds) {

@@ -30,6 +30,9 @@ PtyRun StartInPty(const std::string& command, int rows = 25, int columns = 80,
                   const std::vector<std::string>& environment = {});
 // Reads output for up to `seconds`, or until `until` appears in the screen text.
 bool WaitForScreenText(PtyRun& run, const std::string& until, double seconds);
+// Reads for `seconds` at no more than `bytesPerSecond`, as a slow link would
+// (9,600 baud is about 1,000 bytes a second).
+void ReadSlowly(PtyRun& run, double seconds, int bytesPerSecond);
 // Reads whatever comes for `seconds`.
 void ReadFor(PtyRun& run, double seconds);
 // Reads until the program ends (or `seconds` pass). True if it ended.

@@ -104,6 +104,38 @@ TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
     EXPECT_EQ(errors, "");
 }
 
+// A terminal that takes output slowly (a 9,600-baud serial console, about
+// 1,000 bytes a second), is resized five times during ATTENTION!'s tones, and
+// stops taking output for a second and a half on the way (Ctrl-S, a frozen
+// window): the program never waits for it, so every tone keeps its length.
+TEST(SlowTerminalSoundCardTest, TonesKeepTheirLengthsWhileTheTerminalTakesItsTime) {
+    REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string raw = scratch.path + "/out.raw";
+    PtyRun run = StartInPty(OnDriveFilled(100, 97, "2>" + scratch.path + "/stderr"), 25, 80,
+                            {"ALSA_CONFIG_PATH=" + AlsaConfig(scratch.path, raw)});
+    for (int resize = 0; resize < 5; ++resize) {
+        StopTerminalOutput(run, resize == 2);
+        ReadSlowly(run, resize == 2 ? 1.5 : 0.4, 1000);
+        Resize(run, resize % 2 ? 25 : 30, resize % 2 ? 80 : 100);
+    }
+    StopTerminalOutput(run, false);
+    ReadSlowly(run, 1.0, 1000); // the pattern takes 3.96 s
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 30)) << "the program ends once the terminal has caught up";
+    Finish(run);
+    std::vector<MeasuredTone> tones = MeasureTones(ReadSamples(raw));
+    const std::pair<int, int> pass[] = {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}};
+    ASSERT_EQ(tones.size(), 28u);
+    for (size_t i = 0; i < tones.size(); ++i) {
+        auto [frequency, ticks] = pass[i % 4];
+        EXPECT_NEAR(tones[i].frequency, frequency, 0.01 * frequency) << "tone " << i;
+        EXPECT_NEAR((tones[i].end - tones[i].start) * 1000, ticks * tick * 1000, 0.5)
+            << "tone " << i;
+    }
+}
+
 // Sound stacks that block where ALSA's non-blocking mode does not reach: the
 // file plugin opens a FIFO nobody reads (the open blocks), or writes into a
 // pipe whose reader never reads (the writes block once it is full). The

@@ -496,6 +496,29 @@ INSTANTIATE_TEST_SUITE_P(Stalled, StalledTerminalTest,
                              return p.param.name;
                          });
 
+TEST(StalledTerminal, RepaintsThatWaitedAreReplacedByTheNewestOne) {
+    REQUIRE_MOUNTS();
+    // Four resizes while the terminal takes no output: once it takes output
+    // again it gets one paint of the screen, not four.
+    PtyRun run = StartInPty("exec " + OnDriveFilled(100, 88));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    StopTerminalOutput(run, true);
+    for (int resize = 0; resize < 4; ++resize) {
+        Resize(run, resize % 2 ? 25 : 26, 80);
+        usleep(100'000);
+    }
+    size_t before = run.output.size();
+    StopTerminalOutput(run, false);
+    ReadFor(run, 0.5);
+    size_t after = run.output.size() - before;
+    EXPECT_GT(after, 2000u) << "painted anew";
+    EXPECT_LT(after, 4000u) << "one paint of some 2,300 bytes";
+    EXPECT_EQ(CellsText(run, 12, 23, 35), "A good time to archive some things.");
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 5));
+    Finish(run);
+}
+
 TEST(StalledTerminal, ANonBlockingTerminalStillGetsTheWholeAlert) {
     REQUIRE_MOUNTS();
     // An earlier program left the terminal's description non-blocking; the
@@ -507,8 +530,8 @@ TEST(StalledTerminal, ANonBlockingTerminalStillGetsTheWholeAlert) {
     StopTerminalOutput(run, true);
     pid_t program = FindProgram(run, "/volgauge", 5);
     ASSERT_GT(program, 0);
-    // Its write met EAGAIN: it waits in poll for the terminal to take more.
-    EXPECT_TRUE(WaitForSystemCall(run, program, {SYS_poll}, 5));
+    // Its write met EAGAIN: it waits for the terminal to take more.
+    EXPECT_TRUE(WaitForSystemCall(run, program, {SYS_poll, SYS_ppoll}, 5));
     StopTerminalOutput(run, false);
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     EXPECT_EQ(CellAt(run, 8, 18).text, "┌");

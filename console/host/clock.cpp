@@ -17,8 +17,8 @@ Nanoseconds ClockNow() {
     return state.source->now();
 }
 
-int ClockWaitUntil(const Waitable* objects, int count, Nanoseconds deadline) {
-    return state.source->waitUntil(objects, count, deadline);
+int ClockWaitUntil(const Waitable* objects, int count, Nanoseconds deadline, Waitable writable) {
+    return state.source->waitUntil(objects, count, deadline, writable);
 }
 
 void ClockSleepUntil(Nanoseconds deadline) {

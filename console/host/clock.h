@@ -18,16 +18,18 @@ constexpr int waitReachedDeadline = -1;
 
 Nanoseconds ClockNow();
 // Waits until `deadline` or until one of the objects is ready (has input, or
-// has ended), whichever comes first. Returns the index of the first ready
-// object, else waitReachedDeadline.
-int ClockWaitUntil(const Waitable* objects, int count, Nanoseconds deadline);
+// has ended), or `writable` takes output, whichever comes first. Returns the
+// index of the first ready object (`count` for `writable`), else
+// waitReachedDeadline.
+int ClockWaitUntil(const Waitable* objects, int count, Nanoseconds deadline,
+                   Waitable writable = noWaitable);
 // Sleeps until `deadline`; returns at once if it has passed.
 void ClockSleepUntil(Nanoseconds deadline);
 
 // Where the time comes from.
 struct TimeSource {
     Nanoseconds (*now)();
-    int (*waitUntil)(const Waitable* objects, int count, Nanoseconds deadline);
+    int (*waitUntil)(const Waitable* objects, int count, Nanoseconds deadline, Waitable writable);
 };
 // The host's monotonic clock, with sleeps that end on their deadline to the
 // microsecond.

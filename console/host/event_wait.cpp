@@ -44,8 +44,14 @@ bool AwaitEvent(Nanoseconds deadline, Waitable input) {
             inputIndex = count;
             objects[count++] = input;
         }
-        int ready = ClockWaitUntil(objects, count, wake);
+        // Output the terminal has still to take goes out as it takes it.
+        int ready = ClockWaitUntil(objects, count, wake, TerminalOutputWaiting());
         looked = true;
+        if (ready == count) {
+            TerminalOutputFlush();
+            looked = false;
+            continue;
+        }
         if (ready >= 0 && ready == wakeIndex) {
             WakeChannelDrain();
             TerminalUpdate();

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/host/waitable.h"
+
 // What kind of terminal the output goes to.
 struct TerminalKind {
     bool speaksEcma48 = false; // a terminal, and TERM is set and not dumb
@@ -41,6 +43,11 @@ void TerminalUpdateCells();
 // From a signal handler (async-signal-safe): the next update paints anew.
 void TerminalRequestRepaint();
 void TerminalBell();
+// What to wait on while the terminal has not taken all of the mirror's
+// output (writable once it takes more), else noWaitable; and the offer of
+// the rest once it is.
+Waitable TerminalOutputWaiting();
+void TerminalOutputFlush();
 // Plain output: the text in the colours of `attribute` where the terminal
 // speaks ECMA-48 (then back to the terminal's own colours), else as it is;
 // then a line break if asked.

@@ -37,11 +37,13 @@ void TightenTimerSlack() {
     state.slackTightened = true;
 }
 
-int RealWaitUntil(const Waitable* objects, int count, Nanoseconds deadline) {
+int RealWaitUntil(const Waitable* objects, int count, Nanoseconds deadline, Waitable writable) {
     TightenTimerSlack();
-    pollfd descriptors[mostObjects];
+    pollfd descriptors[mostObjects + 1];
     nfds_t polled = count > 0 ? static_cast<nfds_t>(count < mostObjects ? count : mostObjects) : 0;
     for (nfds_t i = 0; i < polled; ++i) descriptors[i] = {objects[i], POLLIN, 0};
+    // The writable object answers as index `count`.
+    if (writable != noWaitable) descriptors[polled++] = {writable, POLLOUT, 0};
     for (;;) {
         Nanoseconds now = RealNow();
         timespec timeout = Duration(deadline > now ? deadline - now : 0);
@@ -55,7 +57,8 @@ int RealWaitUntil(const Waitable* objects, int count, Nanoseconds deadline) {
         if (polled == 0) continue;
         if (ready == 0) return waitReachedDeadline;
         for (nfds_t i = 0; i < polled; ++i)
-            if (descriptors[i].revents) return static_cast<int>(i);
+            if (descriptors[i].revents)
+                return writable != noWaitable && i + 1 == polled ? count : static_cast<int>(i);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "console/core/screen_encoder.h"
@@ -29,8 +30,14 @@ struct TerminalOutputState {
     TerminalKind kind;
     bool mirroring = false;
     bool broken = false; // writes failed: the terminal is gone
-    // For signal handlers: a descriptor of the terminal's own that never blocks.
+    // A descriptor of the terminal's own that never blocks: the mirror's
+    // updates and the signal handlers' bytes go through it.
     int emergencyDescriptor = -1;
+    // What the terminal has not taken yet of the mirror's updates, and where
+    // each of them ends; the first may be partly sent.
+    std::string pending;
+    size_t pendingSent = 0;
+    std::deque<size_t> updateEnds;
 };
 
 TerminalOutputState terminal;
@@ -72,6 +79,55 @@ void WriteToStandardOutput(std::string_view bytes) {
 
 void WriteAll(std::string_view bytes) {
     terminal.sink(bytes);
+}
+
+// Offers the terminal what it has not taken, as much as it takes now.
+void FlushPending() {
+    int fd = terminal.emergencyDescriptor;
+    while (terminal.pendingSent < terminal.pending.size() && !terminal.broken) {
+        ssize_t n = write(fd, terminal.pending.data() + terminal.pendingSent,
+                          terminal.pending.size() - terminal.pendingSent);
+        if (n > 0) {
+            terminal.pendingSent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        terminal.broken = true;
+    }
+    while (!terminal.updateEnds.empty() && terminal.updateEnds.front() <= terminal.pendingSent)
+        terminal.updateEnds.pop_front();
+    if (terminal.updateEnds.empty() || terminal.broken) {
+        terminal.pending.clear();
+        terminal.pendingSent = 0;
+        terminal.updateEnds.clear();
+    }
+}
+
+// The mirror's output never blocks: what a slow or stalled terminal does not
+// take now waits in order, and the program goes on with its tones and keys.
+// (An attached sink takes everything at once.)
+void Send(std::string_view bytes) {
+    if (terminal.sink != WriteToStandardOutput || terminal.emergencyDescriptor < 0)
+        return WriteAll(bytes);
+    if (terminal.broken) return;
+    terminal.pending.append(bytes);
+    terminal.updateEnds.push_back(terminal.pending.size());
+    FlushPending();
+}
+
+// A repaint paints everything anew: of what waits, only the rest of the
+// update the terminal is in the middle of is still worth sending.
+void DropUnsentUpdates() {
+    if (terminal.updateEnds.empty()) return;
+    size_t keep = terminal.pendingSent > 0 ? terminal.updateEnds.front() : 0;
+    terminal.pending.resize(keep);
+    terminal.updateEnds.clear();
+    if (keep > 0) {
+        terminal.updateEnds.push_back(keep);
+    } else {
+        terminal.pendingSent = 0;
+    }
 }
 
 // Standard output's size; what it was where that cannot be read.
@@ -177,10 +233,11 @@ void Update(bool placeCursor) {
         repaintRequested = 0;
         ReadTerminalSize();
         ScreenEncoderForget(Geometry());
+        DropUnsentUpdates();
     }
     std::string out = ScreenEncoderUpdate(placeCursor);
     emergencyRow = ScreenEncoderRowBelowDrawing();
-    if (!out.empty()) WriteAll(out);
+    if (!out.empty()) Send(out);
 }
 
 } // namespace
@@ -194,7 +251,18 @@ void TerminalUpdateCells() {
 }
 
 void TerminalBell() {
-    WriteAll("\a");
+    if (terminal.mirroring)
+        Send("\a");
+    else
+        WriteAll("\a");
+}
+
+Waitable TerminalOutputWaiting() {
+    return terminal.pending.empty() ? noWaitable : terminal.emergencyDescriptor;
+}
+
+void TerminalOutputFlush() {
+    FlushPending();
 }
 
 void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
@@ -215,8 +283,16 @@ void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak
 void TerminalOutputEnd() {
     if (!terminal.mirroring) return;
     TerminalUpdate();
-    WriteAll(resetBytes);
+    Send(resetBytes);
     ScreenEncoderAfterReset();
+    // The end waits for the terminal to take it all (a signal still ends
+    // the program at once).
+    while (!terminal.pending.empty()) {
+        pollfd writable{terminal.emergencyDescriptor, POLLOUT, 0};
+        if (poll(&writable, 1, -1) < 0 && errno != EINTR) break;
+        if (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+        FlushPending();
+    }
 }
 
 void TerminalOutputEmergencyEnd() {

@@ -45,7 +45,8 @@ DWORD MillisecondsUntil(Nanoseconds deadline, Nanoseconds now, Nanoseconds margi
     return ms >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(ms);
 }
 
-int RealWaitUntil(const Waitable* objects, int count, Nanoseconds deadline) {
+// Console output never holds a write back: `writable` is never waited for.
+int RealWaitUntil(const Waitable* objects, int count, Nanoseconds deadline, Waitable) {
     SetTimerPeriod();
     DWORD handles = count > 0 ? static_cast<DWORD>(count) : 0;
     for (;;) {

@@ -215,6 +215,13 @@ void TerminalUpdateCells() {
     TerminalUpdate();
 }
 
+// The console API's writes never hold the program back.
+Waitable TerminalOutputWaiting() {
+    return noWaitable;
+}
+
+void TerminalOutputFlush() {}
+
 void TerminalBell() {
     KnowKind();
     if (console.console)
