@@ -3,11 +3,18 @@
 // input records.
 #include <windows.h>
 
+#include <cmath>
+#include <vector>
+
 #include "console/host/clock.h"
 #include "console/host/keyboard.h"
+#include "console/host/speaker.h"
 #include "console/host/wake_channel.h"
+#include "console/host/windows/winmm_calls.h"
+#include "console/play_tone.h"
 #include "dos/call_interrupt.h"
 #include "dos/disk_free_space.h"
+#include "main/alert_screens.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -139,6 +146,99 @@ TEST_F(WindowsHostTest, KeysComeFromTheConsolesInputRecords) {
     KeyboardAttach(noWaitable, false);
     SetConsoleMode(in, mode);
     CloseHandle(in);
+}
+
+// waveOut as a recorder: every buffer the sound card writes is kept, and
+// stays queued until the clock has played it.
+std::vector<int16_t> played;
+struct QueuedBuffer {
+    LPWAVEHDR header;
+    Nanoseconds playedBy;
+};
+std::vector<QueuedBuffer> queue;
+Nanoseconds streamStart = 0;
+
+void PlayWhatIsDue() {
+    for (QueuedBuffer& q : queue)
+        if (q.header && q.playedBy <= ClockNow()) {
+            q.header->dwFlags = (q.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            q.header = nullptr;
+        }
+}
+
+MMRESULT WINAPI FakeTimeBeginPeriod(UINT) {
+    return TIMERR_NOERROR;
+}
+MMRESULT WINAPI FakeOpen(LPHWAVEOUT device, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD) {
+    *device = reinterpret_cast<HWAVEOUT>(1);
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI FakePrepare(HWAVEOUT, LPWAVEHDR header, UINT) {
+    header->dwFlags |= WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI FakeUnprepare(HWAVEOUT, LPWAVEHDR header, UINT) {
+    header->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI FakeWrite(HWAVEOUT, LPWAVEHDR header, UINT) {
+    PlayWhatIsDue();
+    const int16_t* samples = reinterpret_cast<const int16_t*>(header->lpData);
+    played.insert(played.end(), samples, samples + header->dwBufferLength / 2);
+    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    queue.push_back(
+        {header, streamStart + static_cast<Nanoseconds>(played.size()) * 1'000'000'000 / 48000});
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI FakeReset(HWAVEOUT) {
+    for (QueuedBuffer& q : queue)
+        if (q.header) q.header->dwFlags = (q.header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    queue.clear();
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI FakeClose(HWAVEOUT) {
+    return MMSYSERR_NOERROR;
+}
+const WinmmCalls recorder = {FakeTimeBeginPeriod, FakeOpen,  FakePrepare, FakeUnprepare,
+                             FakeWrite,           FakeReset, FakeClose};
+
+// ATTENTION!'s pattern as the sound card queues it, 100 ms ahead of the
+// clock: each tone sounds over the whole of its ticks, none begins with
+// silence where the card queued ahead of knowing it (its 500 Hz tone is
+// shorter than the queue).
+TEST_F(WindowsHostTest, EveryToneIsQueuedWholeThoughShorterThanTheQueue) {
+    played.clear();
+    queue.clear();
+    WinmmUse(&recorder);
+    Nanoseconds start = ClockNow();
+    streamStart = start;
+    PrepareSpeaker();
+    PlayTonePattern(AlertScreenFor(UsageLevel::Attention));
+    SpeakerWaitUntilSilent();
+    SpeakerStop();
+    WinmmUse(nullptr);
+    // Sample 0 is at the start: the stream begins with the first tone.
+    const std::pair<int, int> pass[] = {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}};
+    auto sampleAt = [&](Nanoseconds t) {
+        return static_cast<size_t>((t - start) * 48000 / 1'000'000'000);
+    };
+    Nanoseconds toneStart = start;
+    for (int i = 0; i < 28; ++i) {
+        auto [frequency, ticks] = pass[i % 4];
+        Nanoseconds toneEnd = toneStart + ticks * toneTick;
+        // Inside the tone, away from the millisecond ramps at the pattern's ends.
+        size_t first = sampleAt(toneStart) + 48, last = sampleAt(toneEnd) - 48;
+        ASSERT_LE(last, played.size()) << "tone " << i;
+        int silent = 0, rises = 0;
+        for (size_t s = first; s < last; ++s) {
+            silent += played[s] == 0;
+            rises += played[s - 1] < 0 && played[s] > 0;
+        }
+        EXPECT_EQ(silent, 0) << "tone " << i << " (" << frequency << " Hz)";
+        double measured = rises / (double(last - first) / 48000);
+        EXPECT_NEAR(measured, frequency, 0.05 * frequency) << "tone " << i;
+        toneStart = toneEnd;
+    }
 }
 
 } // namespace

@@ -168,19 +168,29 @@ TEST_F(WineRun, TheErrorStopWaitsForAKey) {
     Finish(run);
 }
 
-// The frequencies of the sound in 16-bit mono samples at 48 kHz, one entry
-// for each stretch of one tone. Against a device with no clock Wine's mixer
-// goes at a pace of its own, filling silence in where the program's queue
-// runs dry, so only the frequencies and their order are measured: from the
-// periods between the square wave's rises that have no quiet sample in them,
-// a tone counted once three periods in a row agree (the period that spans a
-// change of tone is of neither).
-std::vector<int> ToneSequence(const std::vector<int16_t>& samples) {
+// One stretch of one tone in the sound: its frequency and how long it sounded.
+struct Stretch {
+    int frequency;
+    double seconds;
+};
+
+void PrintTo(const Stretch& s, std::ostream* out) {
+    *out << s.frequency << " Hz for " << s.seconds * 1000 << " ms";
+}
+
+// The stretches of the sound in 16-bit mono samples at 48 kHz. Wine's mixer
+// fills silence in where the program's queue runs dry, and against a device
+// with no clock its pace is its own, so a length is good to some per cent:
+// from the periods between the square wave's rises that have no quiet sample
+// in them, a tone counted once three periods in a row agree (the period that
+// spans a change of tone is of neither), and lasting from its first such rise
+// to its last. Lengths are measured against each other, not the clock.
+std::vector<Stretch> ToneStretches(const std::vector<int16_t>& samples) {
     constexpr int threshold = 2000;
     auto near = [](int a, int b) { return std::abs(a - b) <= b / 5; };
-    std::vector<int> tones;
+    std::vector<Stretch> tones;
     bool high = false;
-    long lastRise = -1, quiet = 0;
+    long lastRise = -1, quiet = 0, firstRise = 0;
     int candidate = 0, agreeing = 0;
     for (size_t i = 0; i < samples.size(); ++i) {
         int v = samples[i];
@@ -191,10 +201,20 @@ std::vector<int> ToneSequence(const std::vector<int16_t>& samples) {
         long period = static_cast<long>(i) - lastRise;
         if (lastRise >= 0 && quiet == 0) {
             int frequency = static_cast<int>(std::lround(48000.0 / static_cast<double>(period)));
-            agreeing = near(frequency, candidate) ? agreeing + 1 : 1;
-            candidate = frequency;
-            if (agreeing == 3 && (tones.empty() || !near(frequency, tones.back())))
-                tones.push_back(frequency);
+            // Agreeing with the period that began the run, so a run cannot
+            // drift from one tone to the next through the period between.
+            if (near(frequency, candidate)) {
+                ++agreeing;
+            } else {
+                candidate = frequency;
+                agreeing = 1;
+                firstRise = lastRise;
+            }
+            if (agreeing == 3 && (tones.empty() || !near(frequency, tones.back().frequency)))
+                tones.push_back({frequency, 0});
+            if (agreeing >= 3)
+                tones.back().seconds =
+                    static_cast<double>(static_cast<long>(i) - firstRise) / 48000;
         }
         lastRise = static_cast<long>(i);
         quiet = 0;
@@ -202,32 +222,68 @@ std::vector<int> ToneSequence(const std::vector<int16_t>& samples) {
     return tones;
 }
 
-TEST_F(WineRun, TheTonesPlayThroughWindowsAudio) {
+// Each pattern as Wine plays it into ALSA's default device, which writes what
+// it is given, as 16-bit mono at 48 kHz, to a file: every tone's frequency
+// (within 2 %), order and length. Against that device, which has no clock,
+// Wine's mixer runs at a pace of its own, so each length is taken against the
+// pattern's: within 15 % of its share of the ticks (a tone cut short by
+// silence loses half or more). The first tone, in which Wine starts the
+// stream, has its frequency and place checked only.
+struct WinePattern {
+    const char* name;
+    int usedBlocks;
+    std::vector<std::pair<int, int>> pass; // frequency, ticks
+    int repetitions;
+};
+
+void PrintTo(const WinePattern& p, std::ostream* out) {
+    *out << p.name;
+}
+
+class WineTonesTest : public WineRun, public ::testing::WithParamInterface<WinePattern> {};
+
+TEST_P(WineTonesTest, EachToneHasItsFrequencyOrderAndLength) {
+    const WinePattern& c = GetParam();
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.path.empty());
     std::string raw = scratch.path + "/out.raw", config = scratch.path + "/asound.conf";
-    // ALSA's default device, as Wine finds it: what is played, as 16-bit mono
-    // at 48 kHz, written to a file.
     std::ofstream(config) << "pcm.!default { type plug; slave { pcm \"capture\"; format S16_LE;"
                              " rate 48000; channels 1 } }\n"
                              "pcm.capture { type file; slave.pcm \"nullout\"; file \""
                           << raw << "\"; format \"raw\" }\npcm.nullout { type null }\n";
-    PtyRun run =
-        StartInPty(OnDriveUnderWine(100, 91, "2>" + scratch.path + "/stderr", "echo AFTER"), 25, 80,
-                   WineEnvironment(config));
+    PtyRun run = StartInPty(
+        OnDriveUnderWine(100, c.usedBlocks, "2>" + scratch.path + "/stderr", "echo AFTER"), 25, 80,
+        WineEnvironment(config));
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 60)) << run.output;
     ReadFor(run, 1.0); // the last tone ends
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForScreenText(run, "AFTER", 30)) << run.output;
     Finish(run);
     EXPECT_EQ(FileText(scratch.path + "/stderr"), "") << "nothing from ALSA on the screen";
-    // WARNING!: 700 Hz for 5 ticks, 100 Hz for 7, three times over.
+    std::vector<Stretch> tones = ToneStretches(ReadSamples(raw));
+    ASSERT_EQ(tones.size(), c.pass.size() * c.repetitions) << ::testing::PrintToString(tones);
+    double measured = 0, ideal = 0;
+    for (size_t i = 1; i < tones.size(); ++i) {
+        measured += tones[i].seconds;
+        ideal += c.pass[i % c.pass.size()].second * 0.0566;
+    }
+    double pace = measured / ideal;
     // (A period is a whole number of samples: 700 Hz measures 696 or 706.)
-    const int expected[] = {700, 100, 700, 100, 700, 100};
-    std::vector<int> tones = ToneSequence(ReadSamples(raw));
-    ASSERT_EQ(tones.size(), std::size(expected)) << ::testing::PrintToString(tones);
-    for (size_t i = 0; i < tones.size(); ++i)
-        EXPECT_NEAR(tones[i], expected[i], 0.02 * expected[i]) << "tone " << i;
+    for (size_t i = 0; i < tones.size(); ++i) {
+        auto [frequency, ticks] = c.pass[i % c.pass.size()];
+        EXPECT_NEAR(tones[i].frequency, frequency, 0.02 * frequency) << "tone " << i;
+        if (i == 0) continue;
+        EXPECT_NEAR(tones[i].seconds / pace, ticks * 0.0566, 0.15 * ticks * 0.0566)
+            << "tone " << i << " at Wine's pace of " << pace;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, WineTonesTest,
+    // ATTENTION!'s tones are checked as the sound card queues them, in the
+    // Windows suite: Wine's mixer, which runs ahead of a device without a
+    // clock, plays some of its 56.6 ms stretches twice over.
+    ::testing::Values(WinePattern{"Warning", 91, {{700, 5}, {100, 7}}, 3}),
+    [](const ::testing::TestParamInfo<WinePattern>& p) { return p.param.name; });
 
 } // namespace

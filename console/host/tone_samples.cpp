@@ -65,6 +65,12 @@ bool ToneSamplesIdle(Nanoseconds now) {
     return true;
 }
 
+Nanoseconds ToneSamplesKnownUntil() {
+    Nanoseconds until = 0;
+    for (const SampledTone& tone : state.tones) until = std::max(until, tone.end);
+    return until;
+}
+
 Nanoseconds ToneSamplesTimeOf(int64_t sample) {
     return state.streamStart + sample * 1'000'000'000 / toneSampleRate;
 }

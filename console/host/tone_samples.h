@@ -17,6 +17,11 @@ void ToneSamplesAdd(int frequency, Nanoseconds start, Nanoseconds end);
 void ToneSamplesCut(Nanoseconds now);
 // No tone sounds from `now` on, nor has for a while: the stream may rest.
 bool ToneSamplesIdle(Nanoseconds now);
+// The end of the last tone known so far (0 with none). The next tone is known
+// once the one before it starts, so a stream queued deeper than the shortest
+// tone stops at this end while one sounds, lest it queue silence where the
+// next tone is still to come.
+Nanoseconds ToneSamplesKnownUntil();
 Nanoseconds ToneSamplesTimeOf(int64_t sample);
 // The sample due at `time`.
 int64_t ToneSamplesIndexAt(Nanoseconds time);

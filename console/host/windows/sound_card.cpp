@@ -93,9 +93,17 @@ void SoundCardService(Nanoseconds now) {
     bool anyQueued = std::any_of(state.headers, state.headers + bufferCount, Queued);
     // The device ran dry: go on at the clock, so tones keep their times.
     if (!anyQueued) state.samplesWritten = std::max(state.samplesWritten, ToneSamplesIndexAt(now));
-    int64_t target = ToneSamplesIndexAt(now + writeAhead);
+    // The queue reaches no further than the tones known: the next is
+    // scheduled only as the one before it starts, and may be shorter than the
+    // queue (ATTENTION!'s 500 Hz lasts one tick, 56.6 ms). Within the top-up
+    // margin of their end nothing more can come (every tone is longer), and
+    // the queue goes on into the silence after them.
+    Nanoseconds until = now + writeAhead;
+    Nanoseconds known = ToneSamplesKnownUntil();
+    if (known - now > topUpMargin) until = std::min(until, known);
+    int64_t target = ToneSamplesIndexAt(until);
     for (WAVEHDR& header : state.headers) {
-        if (state.samplesWritten >= target) break;
+        if (state.samplesWritten + bufferSamples > target) break;
         if (Queued(header)) continue;
         ToneSamplesGenerate(reinterpret_cast<int16_t*>(header.lpData), state.samplesWritten,
                             bufferSamples);

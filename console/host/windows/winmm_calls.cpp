@@ -6,6 +6,7 @@ struct WinmmState {
     bool tried = false;
     bool loaded = false;
     WinmmCalls calls{};
+    const WinmmCalls* instead = nullptr;
 };
 WinmmState state;
 
@@ -16,7 +17,12 @@ template <typename F> bool Load(HMODULE library, F& function, const char* name) 
 
 } // namespace
 
+void WinmmUse(const WinmmCalls* calls) {
+    state.instead = calls;
+}
+
 const WinmmCalls* Winmm() {
+    if (state.instead) return state.instead;
     if (state.tried) return state.loaded ? &state.calls : nullptr;
     state.tried = true;
     HMODULE library = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

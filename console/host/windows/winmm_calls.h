@@ -20,3 +20,5 @@ struct WinmmCalls {
 
 // The library's calls, or null where it cannot be loaded.
 const WinmmCalls* Winmm();
+// Calls of a test's own in place of the library's (null: the library again).
+void WinmmUse(const WinmmCalls* calls);
