@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 const char* const reportLeftoverInput =
     "stty -icanon -echo min 0 time 1; printf \"LEFT<\"; dd bs=64 count=1 2>/dev/null | od -An "
@@ -37,11 +38,25 @@ std::string OnDriveFilled(int blocks, int usedBlocks, const std::string& argumen
     return ProgramOnDriveFilled(launcher + VOLGAUGE_BINARY, blocks, usedBlocks, arguments, after);
 }
 
+namespace {
+
+// The drives' mount points: empty here (the mounts live in the runs' own
+// namespaces), removed when the test program ends.
+std::vector<std::string> drivePaths;
+
+void RemoveDrivePaths() {
+    for (const std::string& path : drivePaths) rmdir(path.c_str());
+}
+
+} // namespace
+
 std::string ProgramOnDriveFilled(const std::string& program, int blocks, int usedBlocks,
                                  const std::string& arguments, const std::string& after,
                                  const std::string& setup) {
     char dir[] = "/tmp/volgauge-drive-XXXXXX";
     if (!mkdtemp(dir)) return "false";
+    if (drivePaths.empty()) std::atexit(RemoveDrivePaths);
+    drivePaths.push_back(dir);
     std::string inner = (setup.empty() ? "" : setup + " && ") +
                         "mount -t tmpfs -o size=" + std::to_string(blocks * 4) + "k tmpfs " + dir +
                         " && head -c " + std::to_string(usedBlocks * 4096) + " /dev/zero > " + dir +
