@@ -13,7 +13,7 @@ packages=(g++ make cmake)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 tests=(ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2 clang
        libclang-rt-dev util-linux mount perl screen tmux less file dpkg-dev lintian mandoc
-       "${windows[@]}" googletest wine64 bsdutils)
+       "${windows[@]}" googletest wine64 bsdutils g++-multilib)
 case "${1:-}" in
 --windows) packages+=("${windows[@]}") ;;
 --tests) packages+=("${tests[@]}") ;;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds, and runs the whole test suite: the Windows build's suite
-# under Wine, the normal build with warnings as errors (with volgauge.exe end
-# to end under Wine), the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, each fuzz target for a bounded time, the Debian
-# package through lintian, and the Windows zip.
+# Sets up, builds, and runs the whole test suite: the portable code built
+# freestanding for DOS, the Windows build's suite under Wine, the normal build
+# with warnings as errors (with volgauge.exe end to end under Wine), the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target
+# for a bounded time, the Debian package through lintian, and the Windows zip.
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,6 +34,12 @@ run_suite() {
     report_skips "$dir"
     return $status
 }
+
+# What does not depend on a host's devices builds freestanding as 16-bit code
+# for DOS, warnings as errors.
+cmake -S "$here" -B "$here/build-dos-portable" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i386-dos-code16.cmake" -DVOLGAUGE_WERROR=ON >/dev/null
+cmake --build "$here/build-dos-portable" -j "$jobs"
 
 # -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
 run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release \
