@@ -121,7 +121,9 @@ TEST(SlowTerminalSoundCardTest, TonesKeepTheirLengthsWhileTheTerminalTakesItsTim
         Resize(run, resize % 2 ? 25 : 30, resize % 2 ? 80 : 100);
     }
     StopTerminalOutput(run, false);
-    ReadSlowly(run, 1.0, 1000); // the pattern takes 3.96 s
+    // The key after the whole pattern (3.96 s, from some 0.3 s in), so it
+    // cuts no tone.
+    ReadSlowly(run, 2.0, 1000);
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForExit(run, 30)) << "the program ends once the terminal has caught up";
     Finish(run);
