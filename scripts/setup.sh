@@ -9,7 +9,7 @@
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 
-packages=(g++ make cmake)
+packages=(g++ make cmake libfast-float-dev)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 tests=(ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2 clang
        libclang-rt-dev util-linux mount perl screen tmux less file dpkg-dev lintian mandoc

@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
+#include <fast_float/fast_float.h>
 #include <string>
 
 #include "console/core/runtime_error.h"
@@ -58,8 +58,12 @@ double ReadRadixNumber(NumberReader& reader) {
 }
 
 double ReadDecimalNumber(NumberReader& reader) {
-    std::string clean; // the number without blanks, in strtod's terms
-    if (reader.Peek() == '+' || reader.Peek() == '-') clean += reader.Peek(), reader.Take();
+    std::string clean; // the number without blanks, in from_chars' terms
+    // The number's own sign; a plus sign is left out, as from_chars has none.
+    if (reader.Peek() == '-')
+        clean += '-', reader.Take();
+    else if (reader.Peek() == '+')
+        reader.Take();
     bool anyDigit = false;
     while (std::isdigit(static_cast<unsigned char>(reader.Peek())))
         clean += reader.Peek(), reader.Take(), anyDigit = true;
@@ -79,7 +83,9 @@ double ReadDecimalNumber(NumberReader& reader) {
             exponent += reader.Peek(), reader.Take(), exponentDigit = true;
         if (exponentDigit) clean += exponent;
     }
-    double value = std::strtod(clean.c_str(), nullptr);
+    // Exact, and the same on every host: no locale, no C library.
+    double value = 0;
+    fast_float::from_chars(clean.data(), clean.data() + clean.size(), value);
     if (std::isinf(value)) RuntimeError(RuntimeErrorCode::Overflow, valueSite);
     return value;
 }

@@ -35,9 +35,20 @@ const char* RuntimeErrorMessage(RuntimeErrorCode code) {
     return "Unprintable error";
 }
 
+namespace {
+
+// Four upper-case hex digits.
+void AppendHexWord(std::string& text, unsigned value) {
+    for (int shift = 12; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 15];
+}
+
+} // namespace
+
 std::string FormatRuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
-    char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", site.module->segment, site.offset);
+    std::string address;
+    AppendHexWord(address, site.module->segment);
+    address += ':';
+    AppendHexWord(address, site.offset);
     std::string text = RuntimeErrorMessage(code);
     text += " in ";
     if (site.module->mainProgram) text += "line 0 of ";
