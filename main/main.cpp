@@ -6,7 +6,7 @@
 #include "main/usage_measurement.h"
 
 int main(int argc, char** argv) {
-#ifdef SIGPIPE
+#if defined(SIGPIPE) && !defined(VOLGAUGE_DOS)
     // A reader that goes away must not kill the program: it always ends with 0.
     std::signal(SIGPIPE, SIG_IGN);
 #endif

@@ -1,0 +1,32 @@
+// The BIOS's and DOS's software interrupts the DOS host calls, each with the
+// registers it takes; every other register is kept.
+#pragma once
+#include <cstdint>
+
+// INT 10h, video services.
+inline void BiosVideo(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "esi", "edi", "memory", "cc");
+}
+
+// INT 16h function AH with the zero flag's answer: returns AX, and whether ZF
+// was clear (for function 01h: a key is waiting).
+inline uint16_t BiosKeyboard(uint16_t ax, bool& zeroClear) {
+    uint8_t clear;
+    asm volatile("int $0x16\n\tsetnz %1" : "+a"(ax), "=q"(clear) : : "memory", "cc");
+    zeroClear = clear != 0;
+    return ax;
+}
+
+// INT 21h with AX, BX, CX and DX; returns AX, and the carry flag in `failed`.
+inline uint16_t Dos(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, bool& failed) {
+    uint8_t carry;
+    asm volatile("int $0x21\n\tsetc %1"
+                 : "+a"(ax), "=m"(carry), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "memory", "cc");
+    failed = carry != 0;
+    return ax;
+}

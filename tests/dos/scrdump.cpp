@@ -1,0 +1,35 @@
+// SCRDUMP FILE: a DOS tool of the tests' own. Writes the text screen's 4,000
+// bytes (B000h on a monochrome adapter, else B800h) and then the cursor's row
+// and column (from 0) to FILE, so a test can read what the program left on
+// the screen.
+#include <cstdint>
+
+#include "console/host/dos/bios_calls.h"
+#include "console/host/dos/pc_ports.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 0;
+    char* name = argv[1];
+    while (*name == ' ') ++name;
+    for (char* c = name; *c; ++c)
+        if (*c == ' ' || *c == '\r') *c = '\0';
+    bool monochrome = (FarPeekWord(0x40, 0x10) & 0x30) == 0x30;
+    uint16_t segment = monochrome ? 0xB000 : 0xB800;
+    static uint8_t image[4002];
+    for (uint16_t at = 0; at < 4000; ++at) image[at] = FarPeekByte(segment, at);
+    uint16_t ax = 0x0300, bx = 0, cx = 0, dx = 0;
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "esi", "edi", "memory", "cc");
+    image[4000] = static_cast<uint8_t>(dx >> 8);
+    image[4001] = static_cast<uint8_t>(dx);
+    bool failed;
+    uint16_t handle = Dos(0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)),
+                          failed);
+    if (failed) return 0;
+    Dos(0x4000, handle, sizeof image, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(image)),
+        failed);
+    Dos(0x3E00, handle, 0, 0, failed);
+    return 0;
+}
