@@ -3,6 +3,7 @@
 # prints the exact apt-get line to run and stops.
 #   setup.sh            building and running the program: a compiler and CMake
 #   setup.sh --windows  also the Windows cross-compiler (mingw-w64)
+#   setup.sh --dos      also clang, lld and the i386 C++ headers, for VOLGAUGE.COM
 #   setup.sh --tests    also the test suite, the fuzz targets and the package,
 #                       and the Windows build with Wine to run its tests
 #   setup.sh --bench    also the benchmarks
@@ -11,15 +12,17 @@ trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" 
 
 packages=(g++ make cmake libfast-float-dev)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+dos=(clang lld g++-multilib)
 tests=(ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2 clang
        libclang-rt-dev util-linux mount perl screen tmux less file dpkg-dev lintian mandoc
-       "${windows[@]}" googletest wine64 bsdutils g++-multilib)
+       "${windows[@]}" googletest wine64 bsdutils "${dos[@]}" dosbox)
 case "${1:-}" in
 --windows) packages+=("${windows[@]}") ;;
+--dos) packages+=("${dos[@]}") ;;
 --tests) packages+=("${tests[@]}") ;;
 --bench) packages+=("${tests[@]}" hyperfine time coreutils) ;;
 "") ;;
-*) echo "usage: $0 [--windows | --tests | --bench]" >&2; exit 2 ;;
+*) echo "usage: $0 [--windows | --dos | --tests | --bench]" >&2; exit 2 ;;
 esac
 
 missing=()

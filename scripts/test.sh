@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds, and runs the whole test suite: the portable code built
-# freestanding for DOS, the Windows build's suite under Wine, the normal build
-# with warnings as errors (with volgauge.exe end to end under Wine), the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target
-# for a bounded time, the Debian package through lintian, and the Windows zip.
+# Sets up, builds, and runs the whole test suite: VOLGAUGE.COM for DOS, the
+# Windows build's suite under Wine, the normal build with warnings as errors
+# (with volgauge.exe end to end under Wine and VOLGAUGE.COM in DOSBox), the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz
+# target for a bounded time, the Debian package through lintian, and the
+# Windows and DOS zips.
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,19 +36,20 @@ run_suite() {
     return $status
 }
 
-# What does not depend on a host's devices builds freestanding as 16-bit code
-# for DOS, warnings as errors.
-cmake -S "$here" -B "$here/build-dos-portable" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+# VOLGAUGE.COM and the tests' DOS tools, 16-bit code for a 386 under DOS,
+# warnings as errors; tested in DOSBox with the suite below.
+cmake -S "$here" -B "$here/build-dos" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i386-dos-code16.cmake" -DVOLGAUGE_WERROR=ON >/dev/null
-cmake --build "$here/build-dos-portable" -j "$jobs"
+cmake --build "$here/build-dos" -j "$jobs"
 
 # -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
 run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
 run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release \
-    -DVOLGAUGE_WINDOWS_EXE="$here/build-windows/volgauge.exe"
+    -DVOLGAUGE_WINDOWS_EXE="$here/build-windows/volgauge.exe" -DVOLGAUGE_DOS_DIR="$here/build-dos"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
 "$here/scripts/package.sh"
 "$here/scripts/windows.sh"
+"$here/scripts/dos.sh"

@@ -199,7 +199,8 @@ TEST_F(TerminalOutputTest, BlankRunsAreWrittenInTheirColours) {
     for (char final : {'X', 'K', 'J', 'C'}) {
         size_t at = out.find("\x1b[2J") + 4;
         for (size_t i = out.find('\x1b', at); i != std::string::npos; i = out.find('\x1b', i + 1)) {
-            size_t end = out.find_first_of("ABCDHJKXm", i + 2);
+            size_t end = out.find_first_of("ABCDHJKXhlm", i + 2);
+            ASSERT_NE(end, std::string::npos) << "a sequence cut short at " << i;
             EXPECT_NE(out[end], final) << "an erase or a skip at " << i;
         }
     }

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     image[4000] = static_cast<uint8_t>(dx >> 8);
     image[4001] = static_cast<uint8_t>(dx);
     bool failed;
-    uint16_t handle = Dos(0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)),
-                          failed);
+    uint16_t handle =
+        Dos(0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)), failed);
     if (failed) return 0;
     Dos(0x4000, handle, sizeof image, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(image)),
         failed);

@@ -3,6 +3,7 @@
 #include "console/host/keyboard.h"
 
 #include "console/host/dos/bios_calls.h"
+#include "console/host/dos/standard_output.h"
 #include "console/host/event_wait.h"
 
 namespace {
@@ -37,6 +38,8 @@ BasicString PollKey() {
 }
 
 void WaitForKey() {
+    // Where the screen is not standard output nobody sees what waits.
+    if (!StandardOutputIsScreen()) return;
     while (!KeyWaiting()) AwaitEvent(ClockNow() + keyLook, noWaitable);
     TakeKey();
 }

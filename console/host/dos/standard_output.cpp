@@ -8,7 +8,10 @@ bool StandardOutputIsScreen() {
     // IOCTL 4400h on handle 1: bit 7, a device; bit 1, the console's output.
     uint16_t ax = 0x4400, bx = 1, dx = 0;
     uint8_t failed;
-    asm volatile("int $0x21\n\tsetc %1" : "+a"(ax), "=q"(failed), "+b"(bx), "=d"(dx) : : "memory", "cc");
+    asm volatile("int $0x21\n\tsetc %1"
+                 : "+a"(ax), "=q"(failed), "+b"(bx), "=d"(dx)
+                 :
+                 : "memory", "cc");
     return !failed && (dx & 0x80) && (dx & 0x02);
 }
 

@@ -47,7 +47,7 @@ void TeletypeCharacter(uint8_t code, uint8_t attribute, bool coloured) {
 uint16_t VideoMemorySegment() {
     uint16_t equipment = PeekWord(biosDataSegment, equipmentListOffset);
     return (equipment & equipmentVideoMask) == equipmentMonochrome ? monochromeVideoSegment
-                                                                  : colourVideoSegment;
+                                                                   : colourVideoSegment;
 }
 
 void TerminalOutputAttach(TerminalSink, const TerminalKind&) {}
