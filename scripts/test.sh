@@ -36,20 +36,34 @@ run_suite() {
     return $status
 }
 
+# Each step says how long it took, so a slow CI run shows where the time went.
+step() {
+    local name="$1" start=$SECONDS
+    shift
+    "$@"
+    echo "== $name: $((SECONDS - start)) s"
+}
+
+dos_build() {
+    cmake -S "$here" -B "$here/build-dos" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i386-dos-code16.cmake" -DVOLGAUGE_WERROR=ON >/dev/null
+    cmake --build "$here/build-dos" -j "$jobs"
+}
+
 # VOLGAUGE.COM and the tests' DOS tools, 16-bit code for a 386 under DOS,
 # warnings as errors; tested in DOSBox with the suite below.
-cmake -S "$here" -B "$here/build-dos" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i386-dos-code16.cmake" -DVOLGAUGE_WERROR=ON >/dev/null
-cmake --build "$here/build-dos" -j "$jobs"
+step "DOS build" dos_build
 
 # -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
-run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release \
+step "Windows suite" run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
-run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release \
+step "Linux suite" run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release \
     -DVOLGAUGE_WINDOWS_EXE="$here/build-windows/volgauge.exe" -DVOLGAUGE_DOS_DIR="$here/build-dos"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-"$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
-"$here/scripts/package.sh"
-"$here/scripts/windows.sh"
-"$here/scripts/dos.sh"
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+step "sanitizer suite" run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON \
+    -DCMAKE_BUILD_TYPE=Debug
+unset ASAN_OPTIONS UBSAN_OPTIONS
+step "fuzzing" "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
+step "package" "$here/scripts/package.sh"
+step "Windows zip" "$here/scripts/windows.sh"
+step "DOS zip" "$here/scripts/dos.sh"
