@@ -21,7 +21,7 @@ void FastWrite(const BasicString& text, const int16_t& row, const int16_t& colum
     uint8_t attributeByte = static_cast<uint8_t>(attribute & 0xFF);
     uint16_t equipment = PeekWord(biosDataSegment, equipmentListOffset);
 
-    if ((equipment & equipmentVideoMask) == equipmentMonochrome) {
+    if (EquipmentIsMonochrome(equipment)) {
         for (char c : text) {
             PokeByte(monochromeVideoSegment, offset, static_cast<uint8_t>(c));
             PokeByte(monochromeVideoSegment, offset + 1, attributeByte);

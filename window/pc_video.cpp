@@ -61,8 +61,7 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
 void PokeByte(uint16_t segment, int32_t offset, uint8_t value) {
     // The one adapter the equipment word names has its buffer; the other
     // segment holds no video memory.
-    bool monochrome = (PeekWord(biosDataSegment, equipmentListOffset) & equipmentVideoMask) ==
-                      equipmentMonochrome;
+    bool monochrome = EquipmentIsMonochrome(PeekWord(biosDataSegment, equipmentListOffset));
     if (segment != (monochrome ? monochromeVideoSegment : colourVideoSegment)) return;
     if (offset < 0 || offset >= videoBufferSize) return;
     videoBuffer[offset] = value;

@@ -19,6 +19,12 @@ constexpr uint16_t equipmentVideoMask = 0x0030;
 constexpr uint16_t equipmentColour80 = 0x0020;
 constexpr uint16_t equipmentMonochrome = 0x0030;
 
+// Bits 4-5 of the equipment word both set: the monochrome adapter, its buffer
+// at B000h; any other value: a colour adapter at B800h.
+constexpr bool EquipmentIsMonochrome(uint16_t equipment) {
+    return (equipment & equipmentVideoMask) == equipmentMonochrome;
+}
+
 constexpr uint16_t colourCrtControllerBase = 0x03D4;
 constexpr uint16_t crtStatusOffset = 6;
 constexpr uint8_t crtStatusRetrace = 0x01;

@@ -24,12 +24,13 @@ int main(int argc, char** argv) {
                  : "esi", "edi", "memory", "cc");
     image[4000] = static_cast<uint8_t>(dx >> 8);
     image[4001] = static_cast<uint8_t>(dx);
-    bool failed;
-    uint16_t handle =
-        Dos(0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)), failed);
-    if (failed) return 0;
-    Dos(0x4000, handle, sizeof image, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(image)),
-        failed);
-    Dos(0x3E00, handle, 0, 0, failed);
+    // Create the file, write the image, close it.
+    ax = 0x3C00, bx = 0, cx = 0, dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
+    if (Dos(ax, bx, cx, dx)) return 0;
+    bx = ax;
+    ax = 0x4000, cx = sizeof image, dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(image));
+    Dos(ax, bx, cx, dx);
+    ax = 0x3E00;
+    Dos(ax, bx, cx, dx);
     return 0;
 }

@@ -20,13 +20,13 @@ inline uint16_t BiosKeyboard(uint16_t ax, bool& zeroClear) {
     return ax;
 }
 
-// INT 21h with AX, BX, CX and DX; returns AX, and the carry flag in `failed`.
-inline uint16_t Dos(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, bool& failed) {
+// INT 21h with AX, BX, CX and DX, each as the call leaves it; returns
+// whether the carry flag says the call failed.
+inline bool Dos(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
     uint8_t carry;
     asm volatile("int $0x21\n\tsetc %1"
                  : "+a"(ax), "=m"(carry), "+b"(bx), "+c"(cx), "+d"(dx)
                  :
                  : "memory", "cc");
-    failed = carry != 0;
-    return ax;
+    return carry != 0;
 }

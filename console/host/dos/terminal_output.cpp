@@ -45,9 +45,9 @@ void TeletypeCharacter(uint8_t code, uint8_t attribute, bool coloured) {
 } // namespace
 
 uint16_t VideoMemorySegment() {
-    uint16_t equipment = PeekWord(biosDataSegment, equipmentListOffset);
-    return (equipment & equipmentVideoMask) == equipmentMonochrome ? monochromeVideoSegment
-                                                                   : colourVideoSegment;
+    return EquipmentIsMonochrome(PeekWord(biosDataSegment, equipmentListOffset))
+               ? monochromeVideoSegment
+               : colourVideoSegment;
 }
 
 void TerminalOutputAttach(TerminalSink, const TerminalKind&) {}
