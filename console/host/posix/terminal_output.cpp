@@ -32,7 +32,7 @@ struct TerminalOutputState {
     bool broken = false; // writes failed: the terminal is gone
     // A descriptor of the terminal's own that never blocks: the mirror's
     // updates and the signal handlers' bytes go through it.
-    int emergencyDescriptor = -1;
+    int ownDescriptor = -1;
     // What the terminal has not taken yet of the mirror's updates, and where
     // each of them ends; the first may be partly sent.
     std::string pending;
@@ -83,7 +83,7 @@ void WriteAll(std::string_view bytes) {
 
 // Offers the terminal what it has not taken, as much as it takes now.
 void FlushPending() {
-    int fd = terminal.emergencyDescriptor;
+    int fd = terminal.ownDescriptor;
     while (terminal.pendingSent < terminal.pending.size() && !terminal.broken) {
         ssize_t n = write(fd, terminal.pending.data() + terminal.pendingSent,
                           terminal.pending.size() - terminal.pendingSent);
@@ -108,7 +108,7 @@ void FlushPending() {
 // take now waits in order, and the program goes on with its tones and keys.
 // (An attached sink takes everything at once.)
 void Send(std::string_view bytes) {
-    if (terminal.sink != WriteToStandardOutput || terminal.emergencyDescriptor < 0)
+    if (terminal.sink != WriteToStandardOutput || terminal.ownDescriptor < 0)
         return WriteAll(bytes);
     if (terminal.broken) return;
     terminal.pending.append(bytes);
@@ -154,11 +154,11 @@ void KnowKind() {
 
 // The terminal opened anew, so it can be made non-blocking without touching
 // the description the shell shares.
-void OpenEmergencyDescriptor() {
-    if (terminal.emergencyDescriptor >= 0) return;
+void OpenOwnDescriptor() {
+    if (terminal.ownDescriptor >= 0) return;
     const char* name = ttyname(STDOUT_FILENO);
     if (name)
-        terminal.emergencyDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        terminal.ownDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 long MonotonicMilliseconds() {
@@ -194,7 +194,7 @@ ScreenGeometry Geometry() {
 } // namespace
 
 void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
-    if (terminal.emergencyDescriptor >= 0) close(terminal.emergencyDescriptor);
+    if (terminal.ownDescriptor >= 0) close(terminal.ownDescriptor);
     terminal = TerminalOutputState{};
     terminal.sink = sink;
     terminal.kind = kind;
@@ -213,7 +213,7 @@ void TerminalOutputBegin() {
         ReadTerminalSize();
     }
     terminal.mirroring = true;
-    OpenEmergencyDescriptor();
+    OpenOwnDescriptor();
     ScreenEncoderForget(Geometry());
 }
 
@@ -258,7 +258,7 @@ void TerminalBell() {
 }
 
 Waitable TerminalOutputWaiting() {
-    return terminal.pending.empty() ? noWaitable : terminal.emergencyDescriptor;
+    return terminal.pending.empty() ? noWaitable : terminal.ownDescriptor;
 }
 
 void TerminalOutputFlush() {
@@ -288,7 +288,7 @@ void TerminalOutputEnd() {
     // The end waits for the terminal to take it all (a signal still ends
     // the program at once).
     while (!terminal.pending.empty()) {
-        pollfd writable{terminal.emergencyDescriptor, POLLOUT, 0};
+        pollfd writable{terminal.ownDescriptor, POLLOUT, 0};
         if (poll(&writable, 1, -1) < 0 && errno != EINTR) break;
         if (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
         FlushPending();
@@ -296,8 +296,8 @@ void TerminalOutputEnd() {
 }
 
 void TerminalOutputEmergencyEnd() {
-    if (!terminal.mirroring || terminal.emergencyDescriptor < 0) return;
-    int fd = terminal.emergencyDescriptor;
+    if (!terminal.mirroring || terminal.ownDescriptor < 0) return;
+    int fd = terminal.ownDescriptor;
     // On the way out, what the terminal has not taken yet is not worth
     // sending: it is dropped, so the reset is the first thing a stalled
     // reader gets when it reads again.
