@@ -15,7 +15,7 @@ windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 dos=(clang lld g++-multilib)
 tests=(ninja-build pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2 clang
        libclang-rt-dev util-linux mount perl screen tmux less file dpkg-dev lintian mandoc
-       "${windows[@]}" googletest wine64 bsdutils "${dos[@]}" dosbox)
+       "${windows[@]}" googletest wine64 bsdutils "${dos[@]}" dosbox xvfb xdotool)
 case "${1:-}" in
 --windows) packages+=("${windows[@]}") ;;
 --dos) packages+=("${dos[@]}") ;;

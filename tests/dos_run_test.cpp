@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/pcm_analysis.h"
 #include "tests/volgauge_runs.h"
 
 namespace {
@@ -18,6 +21,7 @@ namespace {
 struct DosScreen {
     std::string bytes; // 4,000 bytes of cells, then the cursor's row and column from 0
     bool valid() const { return bytes.size() == 4002; }
+    // (A screen WATCH kept has its 4,000 bytes of cells only.)
     int Code(int row, int column) const {
         return static_cast<unsigned char>(bytes[((row - 1) * 80 + column - 1) * 2]);
     }
@@ -44,35 +48,105 @@ struct DosDrive {
     int bytesPerSector, sectorsPerCluster, totalClusters, freeClusters;
 };
 
+// A screen WATCH kept: the tick it was seen at, counted from the program's
+// start, and its cells.
+struct WatchedScreen {
+    int tick;
+    DosScreen screen;
+};
+
+// What WATCH saw: the screens kept while the program ran, the tick it ended at
+// with the screen it left, its return word (0: a normal end, code 0) and
+// port 61h afterwards.
+struct Watched {
+    std::vector<WatchedScreen> screens;
+    int endTick = -1;
+    int returned = -1;
+    int port61 = -1;
+};
+
+Watched ReadWatched(const std::string& bytes) {
+    Watched watched;
+    constexpr size_t record = 4002;
+    constexpr size_t trailer = 3;
+    if (bytes.size() < record + trailer || (bytes.size() - trailer) % record != 0) return watched;
+    auto word = [&](size_t at) {
+        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                           << 8;
+    };
+    size_t end = bytes.size() - trailer;
+    for (size_t at = 0; at < end; at += record)
+        watched.screens.push_back({word(at), DosScreen{bytes.substr(at + 2, 4000)}});
+    watched.endTick = watched.screens.back().tick;
+    watched.returned = word(end);
+    watched.port61 = static_cast<unsigned char>(bytes[end + 2]);
+    return watched;
+}
+
 struct DosRun {
     ScratchDirectory scratch;
     std::string output; // what standard output went to, where redirected
     DosScreen screen;
+    Watched watched;            // where the commands ran WATCH with d:\FRAMES.BIN
+    std::vector<int16_t> sound; // where the sound was recorded
 };
 
-// Runs the DOS commands `commands` (VOLGAUGE, KEYS and SCRDUMP are on D:, the
-// drive measured is C:) in DOSBox on `machine`, headless, then saves the
-// screen. Returns false where DOSBox did not end in time.
+// Runs the DOS commands `commands` (VOLGAUGE, KEYS, SCRDUMP and WATCH are on
+// D:, the drive measured is C:) in DOSBox on `machine`, then saves the screen.
+// Returns false where DOSBox did not end in time. To `recordSound` DOSBox runs
+// on a virtual X display (Xvfb), where its capture key (Ctrl-F6, sent with
+// xdotool) starts the recording while the commands wait in a PAUSE for the
+// key that lets them go on.
 bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
-                 const std::vector<std::string>& commands) {
+                 const std::vector<std::string>& commands, bool recordSound = false) {
     const std::string& dir = run.scratch.path;
     mkdir((dir + "/c").c_str(), 0755);
     mkdir((dir + "/d").c_str(), 0755);
-    for (const char* tool : {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM"})
+    mkdir((dir + "/capture").c_str(), 0755);
+    for (const char* tool : {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM"})
         std::system(("cp " VOLGAUGE_DOS_DIR "/" + std::string(tool) + " " + dir + "/d/").c_str());
     std::ofstream conf(dir + "/dosbox.conf");
-    conf << "[dosbox]\nmachine=" << machine << "\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
-         << "[mixer]\nnosound=true\n[autoexec]\nmount c " << dir << "/c -size "
-         << drive.bytesPerSector << ',' << drive.sectorsPerCluster << ',' << drive.totalClusters
-         << ',' << drive.freeClusters << "\nmount d " << dir << "/d\nc:\n";
+    conf << "[dosbox]\nmachine=" << machine << "\nmemsize=16\ncaptures=" << dir << "/capture\n"
+         << "[cpu]\ncore=normal\ncycles=max\n"
+         << "[mixer]\nnosound=true\nrate=48000\n[speaker]\npcrate=48000\n"
+         << "[autoexec]\nmount c " << dir << "/c -size " << drive.bytesPerSector << ','
+         << drive.sectorsPerCluster << ',' << drive.totalClusters << ',' << drive.freeClusters
+         << "\nmount d " << dir << "/d\nc:\n";
+    if (recordSound) conf << "pause\n";
     for (const std::string& command : commands) conf << command << "\n";
     conf << "d:\\SCRDUMP.COM d:\\SCREEN.BIN\nexit\n";
     conf.close();
-    std::string command = "cd " + dir + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                          "timeout 60 dosbox -conf dosbox.conf -noconsole >dosbox.log 2>&1";
-    int status = std::system(command.c_str());
+    std::string dosbox = "timeout 60 dosbox -conf dosbox.conf -noconsole >dosbox.log 2>&1";
+    std::string script;
+    if (!recordSound) {
+        script = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + dosbox;
+    } else {
+        // Each key waits for what it starts: the capture key is pressed again
+        // only if no recording began within two seconds.
+        std::ofstream(dir + "/control.sh")
+            << "set -u\n"
+               "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>display 2>xvfb.log &\n"
+               "xvfb=$!\ntrap 'kill $xvfb 2>/dev/null' EXIT\n"
+               "for i in $(seq 100); do [ -s display ] && break; sleep 0.1; done\n"
+               "export DISPLAY=:$(cat display)\n"
+               "SDL_AUDIODRIVER=dummy "
+            << dosbox
+            << " &\nbox=$!\n"
+               "window=$(timeout 30 xdotool search --sync --onlyvisible --class dosbox | head -1)\n"
+               "for i in 1 2 3 4 5; do\n"
+               "  xdotool key --window \"$window\" ctrl+F6\n"
+               "  for j in $(seq 20); do ls capture/*.wav >/dev/null 2>&1 && break 2; sleep 0.1; "
+               "done\n"
+               "done\n"
+               "xdotool key --window \"$window\" space\n"
+               "wait $box\n";
+        script = "bash control.sh >control.log 2>&1";
+    }
+    int status = std::system(("cd " + dir + " && " + script).c_str());
     run.screen.bytes = FileText(dir + "/d/SCREEN.BIN");
     run.output = FileText(dir + "/d/OUT.TXT");
+    run.watched = ReadWatched(FileText(dir + "/d/FRAMES.BIN"));
+    if (recordSound) run.sound = ReadWaveSamples(dir + "/capture/dosbox_000.wav");
     return status == 0;
 }
 
@@ -218,6 +292,189 @@ TEST(DosRun, KeysOfEveryKindEndTheWait) {
         ASSERT_TRUE(run.screen.valid()) << key;
         EXPECT_NE(run.screen.Text(16, 1, 80).find("C:\\>d:\\SCRDUMP"), std::string::npos)
             << key << ": " << run.screen.Text(16, 1, 80);
+    }
+}
+
+// The NOTICE! box grows out of its centre, as the screens seen on the timer's
+// ticks show it: each frame is 3 columns wider on each side than the one
+// before, from the first (columns 35-44) to the last (18-61), and it only
+// grows. A screen can catch a frame half drawn over the one before, so each
+// row is checked by itself: its left and right borders are those of one frame
+// or another. From the second frame on the title stands at column 35.
+TEST(DosRun, TheBoxGrowsOutOfItsCentreFrameByFrame) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 240},
+                            {"d:\\WATCH.COM d:\\FRAMES.BIN @40:1C0D d:\\VOLGAUGE.COM"}));
+    ASSERT_FALSE(run.watched.screens.empty());
+    EXPECT_EQ(run.watched.returned, 0);
+    const std::vector<int> lefts = {35, 32, 29, 26, 23, 20, 18};
+    const std::vector<int> rights = {44, 47, 50, 53, 56, 59, 61};
+    auto in = [](const std::vector<int>& set, int value) {
+        return std::find(set.begin(), set.end(), value) != set.end();
+    };
+    int lastLeft[26] = {}, lastRight[26] = {};
+    bool middleFrameSeen = false;
+    for (const WatchedScreen& w : run.watched.screens) {
+        const DosScreen& s = w.screen;
+        for (int row = 8; row <= 14; ++row) {
+            int left = 0, right = 0;
+            for (int column = 1; column <= 80; ++column) {
+                if (s.Attribute(row, column) != 0x0E) continue;
+                if (left == 0) left = column;
+                right = column;
+            }
+            if (left == 0) continue;
+            EXPECT_TRUE(in(lefts, left)) << "tick " << w.tick << " row " << row << ": " << left;
+            EXPECT_TRUE(in(rights, right)) << "tick " << w.tick << " row " << row << ": " << right;
+            EXPECT_TRUE(s.Code(row, left) == 0xDA || s.Code(row, left) == 0xB3 ||
+                        s.Code(row, left) == 0xC0)
+                << "tick " << w.tick << " row " << row;
+            if (lastLeft[row] != 0) {
+                EXPECT_LE(left, lastLeft[row]) << "tick " << w.tick << " row " << row;
+                EXPECT_GE(right, lastRight[row]) << "tick " << w.tick << " row " << row;
+            }
+            lastLeft[row] = left;
+            lastRight[row] = right;
+            if (row == 11 && left >= 26 && left <= 32) middleFrameSeen = true;
+        }
+        if (s.Attribute(8, 35) == 0x0E) {
+            EXPECT_EQ(s.Text(8, 35, 9), "[NOTICE!]") << "tick " << w.tick;
+        }
+    }
+    EXPECT_TRUE(middleFrameSeen) << "no screen caught the box between its first and last frame";
+    EXPECT_EQ(lastLeft[11], 18);
+    EXPECT_EQ(lastRight[11], 61);
+}
+
+// A run-time error (a capacity beyond single precision) stops with its
+// message and waits for a key typed after it: Enter, typed ahead, is thrown
+// away; the x typed 30 ticks in ends the wait.
+TEST(DosRun, TheErrorStopWaitsForANewKey) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", halfFull,
+                            {"d:\\KEYS.COM 1C0D", "d:\\WATCH.COM d:\\FRAMES.BIN @30:2D78 "
+                                                  "d:\\VOLGAUGE.COM 1e39"}));
+    ASSERT_FALSE(run.watched.screens.empty());
+    EXPECT_EQ(run.watched.returned, 0);
+    EXPECT_GE(run.watched.endTick, 30) << "the stop ended on the key typed ahead";
+    EXPECT_LE(run.watched.endTick, 32) << "the stop did not end on the key typed later";
+    const WatchedScreen* waiting = nullptr;
+    for (const WatchedScreen& w : run.watched.screens)
+        if (w.tick < 30 && w.screen.RowWith("Hit any key to return to system") > 0) waiting = &w;
+    ASSERT_NE(waiting, nullptr) << "the message was not on the screen while the stop waited";
+    int row = waiting->screen.RowWith("Overflow in line 0 of module VOLGAUGE at address ");
+    ASSERT_GT(row, 0);
+    std::string address = waiting->screen.Text(row, 50, 9);
+    EXPECT_TRUE(std::all_of(address.begin(), address.end(),
+                            [](char c) { return c == ':' || std::isxdigit(c); }) &&
+                address[4] == ':' && address.find_first_of("abcdef") == std::string::npos)
+        << address;
+    EXPECT_EQ(waiting->screen.Text(row + 1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(waiting->screen.Text(row + 2, 1, 31), "Hit any key to return to system");
+}
+
+// DOSBox's speaker holds its last level when a tone stops and lets it drift
+// to 0 later: a stretch that stays on one side of 0 for longer than 20 ms
+// (more than any half-period here) is silence after its first half-period.
+std::vector<int16_t> WithoutHeldLevels(std::vector<int16_t> samples) {
+    constexpr size_t longest = 960; // 20 ms at 48 kHz
+    auto side = [](int16_t s) { return s > 0 ? 1 : s < 0 ? -1 : 0; };
+    size_t start = 0, halfPeriod = 0;
+    for (size_t i = 1; i <= samples.size(); ++i) {
+        if (i < samples.size() && side(samples[i]) == side(samples[start])) continue;
+        size_t length = i - start;
+        if (side(samples[start]) != 0 && length > longest) {
+            for (size_t k = start + halfPeriod; k < i; ++k) samples[k] = 0;
+            halfPeriod = 0;
+        } else {
+            halfPeriod = side(samples[start]) != 0 ? length : 0;
+        }
+        start = i;
+    }
+    return samples;
+}
+
+bool CanRecordSound() {
+    return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0;
+}
+
+// The tones as DOSBox plays them from the timer's channel 2 and records them:
+// every tone's frequency (within 1 %: a divisor of the timer's 1,193,182 Hz
+// gives 3,005 Hz for 3,000), order and length, ticks of 56.6 ms (within 6 ms:
+// DOSBox sets a new count at the next edge of the wave, up to half a period
+// of 100 Hz late). DOSBox begins to play its speaker up to 35 ms after the
+// first tone starts, so that tone may be short by as much. The key comes once
+// the pattern has ended: the last tone is whole, and silence follows.
+struct DosPattern {
+    const char* name;
+    int freeClusters;                      // of 2,000
+    const char* keyAt;                     // a tick after the tones
+    std::vector<std::pair<int, int>> pass; // frequency, ticks
+    int repetitions;
+};
+
+void PrintTo(const DosPattern& p, std::ostream* out) {
+    *out << p.name;
+}
+
+class DosTonesTest : public ::testing::TestWithParam<DosPattern> {};
+
+TEST_P(DosTonesTest, EachToneHasItsFrequencyOrderAndLength) {
+    if (!CanRecordSound()) GTEST_SKIP() << "recording DOSBox's sound needs Xvfb and xdotool";
+    const DosPattern& c = GetParam();
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(
+        run, "svga_s3", {512, 8, 2000, c.freeClusters},
+        {std::string("d:\\WATCH.COM d:\\FRAMES.BIN @") + c.keyAt + ":1C0D d:\\VOLGAUGE.COM"},
+        true));
+    EXPECT_EQ(run.watched.returned, 0);
+    ASSERT_FALSE(run.sound.empty()) << FileText(run.scratch.path + "/control.log");
+    std::vector<MeasuredTone> tones = MeasureTones(WithoutHeldLevels(run.sound));
+    ASSERT_EQ(tones.size(), c.pass.size() * c.repetitions);
+    for (size_t i = 0; i < tones.size(); ++i) {
+        auto [frequency, ticks] = c.pass[i % c.pass.size()];
+        EXPECT_NEAR(tones[i].frequency, frequency, 0.01 * frequency) << "tone " << i;
+        double ms = (tones[i].end - tones[i].start) * 1000;
+        if (i == 0) {
+            EXPECT_LE(ms, ticks * 56.6 + 6) << "tone 0";
+            EXPECT_GE(ms, ticks * 56.6 - 35) << "tone 0";
+        } else {
+            EXPECT_NEAR(ms, ticks * 56.6, 6) << "tone " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DosTonesTest,
+    ::testing::Values(DosPattern{"Warning", 180, "70", {{700, 5}, {100, 7}}, 3},
+                      DosPattern{
+                          "Attention", 60, "100", {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}}, 7}),
+    [](const ::testing::TestParamInfo<DosPattern>& p) { return p.param.name; });
+
+// Ctrl-Break as the BIOS hands it on, on the ATTENTION! screen: while the
+// tones play (tick 30) the pattern plays on and the key 0000h it leaves ends
+// the wait as soon as it begins; in the wait (tick 100) it ends the wait at
+// once. Either way the program ends normally, the speaker is off, and the box
+// and prompt stay on the screen.
+TEST(DosRun, CtrlBreakEndsTheWaitAndLeavesTheSpeakerOff) {
+    struct {
+        const char* tick;
+        int earliestEnd, latestEnd;
+    } breaks[] = {{"30", 70, 85}, {"100", 100, 102}};
+    for (const auto& b : breaks) {
+        DosRun run;
+        ASSERT_TRUE(RunInDosBox(
+            run, "svga_s3", {512, 8, 2000, 60},
+            {std::string("d:\\WATCH.COM d:\\FRAMES.BIN @") + b.tick + ":BREAK d:\\VOLGAUGE.COM"}));
+        EXPECT_EQ(run.watched.returned, 0) << "a normal end, code 0: tick " << b.tick;
+        EXPECT_GE(run.watched.endTick, b.earliestEnd) << "tick " << b.tick;
+        EXPECT_LE(run.watched.endTick, b.latestEnd) << "tick " << b.tick;
+        EXPECT_EQ(run.watched.port61 & 3, 0) << "the speaker is off: tick " << b.tick;
+        ASSERT_TRUE(run.screen.valid());
+        EXPECT_EQ(run.screen.Text(8, 33, 12), "[ATTENTION!]") << "tick " << b.tick;
+        EXPECT_EQ(run.screen.Text(14, 32, 14), "Press a key...") << "tick " << b.tick;
+        EXPECT_NE(run.screen.Text(17, 1, 80).find("C:\\>d:\\SCRDUMP"), std::string::npos)
+            << "tick " << b.tick << ": " << run.screen.Text(17, 1, 80);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace {
 constexpr double sampleRate = 48000;
@@ -13,6 +14,40 @@ std::vector<int16_t> ReadSamples(const std::string& path) {
     std::vector<int16_t> samples;
     int16_t s;
     while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+    return samples;
+}
+
+namespace {
+uint32_t LittleEndian(const std::string& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+} // namespace
+
+std::vector<int16_t> ReadWaveSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return samples;
+    int channels = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        std::string id = bytes.substr(at, 4);
+        size_t size = LittleEndian(bytes, at + 4, 4), body = at + 8;
+        if (body + size > bytes.size()) size = bytes.size() - body;
+        if (id == "fmt " && size >= 16) {
+            bool pcm16 =
+                LittleEndian(bytes, body, 2) == 1 && LittleEndian(bytes, body + 14, 2) == 16;
+            if (!pcm16 || LittleEndian(bytes, body + 4, 4) != sampleRate) return samples;
+            channels = static_cast<int>(LittleEndian(bytes, body + 2, 2));
+        } else if (id == "data" && channels > 0) {
+            for (size_t s = body; s + 2 * channels <= body + size; s += 2 * channels)
+                samples.push_back(static_cast<int16_t>(LittleEndian(bytes, s, 2)));
+            return samples;
+        }
+        at = body + size + (size & 1);
+    }
     return samples;
 }
 

@@ -11,4 +11,7 @@ struct MeasuredTone {
 };
 
 std::vector<int16_t> ReadSamples(const std::string& path);
+// The first channel of a RIFF WAVE file of 16-bit samples at 48 kHz, or
+// nothing if the file is not one.
+std::vector<int16_t> ReadWaveSamples(const std::string& path);
 std::vector<MeasuredTone> MeasureTones(const std::vector<int16_t>& samples);

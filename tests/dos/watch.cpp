@@ -1,0 +1,287 @@
+// WATCH FILE [@TICK:KEY]... PROGRAM [ARGUMENTS]: a DOS tool of the tests' own.
+// Runs PROGRAM as its child. On each timer tick while the child runs it keeps
+// the text screen if it changed since the last one kept, and types each KEY
+// at its TICK, counted from the start: a hex word of scan code and character,
+// as KEYS takes it, or BREAK for Ctrl-Break as the BIOS's keyboard interrupt
+// hands it on (the buffer emptied, the key 0000h, INT 1Bh). Afterwards FILE
+// holds each kept screen as the tick it was seen at (a word) and its 4,000
+// bytes, then the same for the tick the child ended at and the screen it
+// left, then the child's return word (DOS function 4Dh: 0 for a normal end
+// with code 0) and what port 61h read then (bits 0 and 1 set: the speaker on).
+#include <cstdint>
+
+#include "console/host/dos/bios_calls.h"
+#include "console/host/dos/pc_ports.h"
+
+namespace {
+
+constexpr int screenBytes = 4000;
+constexpr int frameSlots = 11; // the last slot takes the newest screen once full
+constexpr int keySlots = 8;
+
+struct Frame {
+    uint16_t tick;
+    uint8_t cells[screenBytes];
+};
+
+struct TimedKey {
+    uint16_t tick;
+    uint16_t key;
+    bool ctrlBreak;
+};
+
+struct WatchState {
+    Frame frames[frameSlots + 1];
+    int framesKept = 0;
+    TimedKey keys[keySlots];
+    int keyCount = 0;
+    volatile uint16_t ticks = 0;
+};
+WatchState state;
+
+uint16_t ScreenSegment() {
+    return (FarPeekWord(0x40, 0x10) & 0x30) == 0x30 ? 0xB000 : 0xB800;
+}
+
+void ReadScreen(uint8_t* cells) {
+    uint16_t segment = ScreenSegment();
+    for (uint16_t at = 0; at < screenBytes; ++at) cells[at] = FarPeekByte(segment, at);
+}
+
+// What the keyboard interrupt does with a key: into the BIOS's ring buffer
+// (its bounds at 0040:0080 and 0040:0082), unless the buffer is full.
+void TypeKey(uint16_t key) {
+    uint16_t head = FarPeekWord(0x40, 0x1A), tail = FarPeekWord(0x40, 0x1C);
+    uint16_t next = static_cast<uint16_t>(tail + 2);
+    if (next == FarPeekWord(0x40, 0x82)) next = FarPeekWord(0x40, 0x80);
+    if (next == head) return;
+    FarPokeByte(0x40, tail, static_cast<uint8_t>(key));
+    FarPokeByte(0x40, static_cast<uint16_t>(tail + 1), static_cast<uint8_t>(key >> 8));
+    FarPokeByte(0x40, 0x1C, static_cast<uint8_t>(next));
+    FarPokeByte(0x40, 0x1D, static_cast<uint8_t>(next >> 8));
+}
+
+void CtrlBreak() {
+    FarPokeByte(0x40, 0x71, 0x80); // the BIOS's break flag
+    FarPokeByte(0x40, 0x1A, FarPeekByte(0x40, 0x1C));
+    FarPokeByte(0x40, 0x1B, FarPeekByte(0x40, 0x1D));
+    TypeKey(0x0000);
+    asm volatile("int $0x1B" ::: "memory", "cc");
+}
+
+void KeepScreen(uint16_t tick, bool always) {
+    static uint8_t now[screenBytes];
+    ReadScreen(now);
+    if (!always && state.framesKept > 0) {
+        const uint8_t* last = state.frames[state.framesKept - 1].cells;
+        bool same = true;
+        for (int at = 0; at < screenBytes && same; ++at) same = now[at] == last[at];
+        if (same) return;
+    }
+    int slot = always || state.framesKept < frameSlots ? state.framesKept++ : frameSlots - 1;
+    state.frames[slot].tick = tick;
+    for (int at = 0; at < screenBytes; ++at) state.frames[slot].cells[at] = now[at];
+}
+
+uint16_t HexWord(const char*& c) {
+    uint16_t value = 0;
+    for (;; ++c) {
+        int digit = *c >= '0' && *c <= '9'   ? *c - '0'
+                    : *c >= 'A' && *c <= 'F' ? *c - 'A' + 10
+                    : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10
+                                             : -1;
+        if (digit < 0) return value;
+        value = static_cast<uint16_t>(value << 4 | digit);
+    }
+}
+
+uint16_t DecimalWord(const char*& c) {
+    uint16_t value = 0;
+    for (; *c >= '0' && *c <= '9'; ++c) value = static_cast<uint16_t>(value * 10 + (*c - '0'));
+    return value;
+}
+
+char* Word(char*& c) {
+    while (*c == ' ') ++c;
+    char* start = c;
+    while (*c && *c != ' ' && *c != '\r') ++c;
+    if (*c) *c++ = '\0';
+    return start;
+}
+
+} // namespace
+
+extern "C" {
+// Called by the tick hook below, on its own stack, with interrupts off.
+void WatchOnTick() {
+    uint16_t tick = static_cast<uint16_t>(state.ticks + 1);
+    state.ticks = tick;
+    for (int k = 0; k < state.keyCount; ++k)
+        if (state.keys[k].tick == tick) {
+            if (state.keys[k].ctrlBreak)
+                CtrlBreak();
+            else
+                TypeKey(state.keys[k].key);
+        }
+    KeepScreen(tick, false);
+}
+
+uint32_t watchOldTick;              // the vector the hook chains to
+uint32_t watchTickSs, watchTickEsp; // the interrupted stack
+uint32_t watchExecEsp;              // our stack across EXEC
+uint8_t watchTickStack[1024];
+
+int WatchExec(const char* name, const void* block);
+extern char WatchTickHook[];
+}
+
+// INT 1Ch, the BIOS's hook on each timer tick: every register kept, our own
+// data segment and stack for the C++ above, then on to the hook before ours.
+// EXEC (INT 21h 4B00h) may keep no register but CS:IP, so it is called with
+// the stack saved where the child cannot reach it.
+asm(R"(
+    .text
+    .code16
+    .globl WatchTickHook
+WatchTickHook:
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    pushw %cs
+    popw %ds
+    pushw %cs
+    popw %es
+    movw %ss, watchTickSs
+    movl %esp, watchTickEsp
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $watchTickStack + 1024, %esp
+    cld
+    calll WatchOnTick
+    movw %cs:watchTickSs, %ss
+    movl %cs:watchTickEsp, %esp
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    ljmpw *%cs:watchOldTick
+
+    .globl WatchExec
+WatchExec:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 20(%esp), %edx
+    movl 24(%esp), %ebx
+    movl %esp, watchExecEsp
+    movw $0x4B00, %ax
+    int $0x21
+    movw %cs, %bp
+    movw %bp, %ss
+    movl %cs:watchExecEsp, %esp
+    movw %bp, %ds
+    movw %bp, %es
+    sbbl %eax, %eax
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    retl
+)");
+
+namespace {
+
+uint32_t GetVector(uint8_t number) {
+    uint16_t offset, segment;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
+                 : "=b"(offset), "=r"(segment)
+                 : "a"(static_cast<uint16_t>(0x3500 | number))
+                 : "memory", "cc");
+    return static_cast<uint32_t>(segment) << 16 | offset;
+}
+
+void SetVector(uint8_t number, uint32_t vector) {
+    uint16_t ax = static_cast<uint16_t>(0x2500 | number), segment = vector >> 16,
+             offset = static_cast<uint16_t>(vector);
+    asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 : "+a"(ax)
+                 : "r"(segment), "d"(offset)
+                 : "memory", "cc");
+}
+
+uint16_t OurSegment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+void WriteAll(uint16_t handle, const void* data, uint16_t size) {
+    uint16_t ax = 0x4000, bx = handle, cx = size,
+             dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data));
+    Dos(ax, bx, cx, dx);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 1;
+    char* c = argv[1];
+    char* file = Word(c);
+    char* word = Word(c);
+    while (*word == '@' && state.keyCount < keySlots) {
+        const char* at = word + 1;
+        TimedKey& key = state.keys[state.keyCount++];
+        key.tick = DecimalWord(at);
+        if (*at == ':') ++at;
+        key.ctrlBreak = *at == 'B' || *at == 'b';
+        key.key = key.ctrlBreak ? 0 : HexWord(at);
+        word = Word(c);
+    }
+    char* program = word;
+    static char tail[128];
+    uint8_t length = 0;
+    while (*c == ' ') ++c;
+    tail[1] = ' ';
+    for (length = 1; *c && *c != '\r' && length < 126; ++c) tail[1 + length++] = *c;
+    tail[0] = static_cast<char>(length);
+    tail[1 + length] = '\r';
+
+    uint16_t ax = 0x3C00, bx = 0, cx = 0,
+             dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(file));
+    if (Dos(ax, bx, cx, dx)) return 1;
+    uint16_t handle = ax;
+    // A .COM owns all memory: keep our one segment and give the rest back.
+    ax = 0x4A00, bx = 0x1000, cx = 0, dx = 0;
+    asm volatile("int $0x21" : "+a"(ax), "+b"(bx) : : "memory", "cc");
+
+    uint16_t segment = OurSegment();
+    static uint8_t noFcb[16];
+    static uint16_t block[7];
+    block[0] = 0; // the child gets a copy of our environment
+    block[1] = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(tail));
+    block[2] = segment;
+    block[3] = block[5] = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(noFcb));
+    block[4] = block[6] = segment;
+
+    watchOldTick = GetVector(0x1C);
+    SetVector(0x1C, static_cast<uint32_t>(segment) << 16 |
+                        static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchTickHook)));
+    int failed = WatchExec(program, block);
+    SetVector(0x1C, watchOldTick);
+    KeepScreen(state.ticks, true);
+    ax = 0x4D00;
+    Dos(ax, bx, cx, dx);
+    uint16_t returned = failed ? 0xFFFF : ax;
+    uint8_t speaker = PortIn(0x61);
+
+    for (int f = 0; f < state.framesKept; ++f) WriteAll(handle, &state.frames[f], sizeof(Frame));
+    WriteAll(handle, &returned, sizeof returned);
+    WriteAll(handle, &speaker, sizeof speaker);
+    ax = 0x3E00, bx = handle;
+    Dos(ax, bx, cx, dx);
+    return 0;
+}
