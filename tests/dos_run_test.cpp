@@ -122,7 +122,7 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
         script = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + dosbox;
     } else {
         // Each key waits for what it starts: the capture key is pressed again
-        // only if no recording began within two seconds.
+        // only if no recording began within five seconds.
         std::ofstream(dir + "/control.sh")
             << "set -u\n"
                "Xvfb -displayfd 3 -nolisten tcp -screen 0 800x600x24 3>display 2>xvfb.log &\n"
@@ -135,7 +135,7 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
                "window=$(timeout 30 xdotool search --sync --onlyvisible --class dosbox | head -1)\n"
                "for i in 1 2 3 4 5; do\n"
                "  xdotool key --window \"$window\" ctrl+F6\n"
-               "  for j in $(seq 20); do ls capture/*.wav >/dev/null 2>&1 && break 2; sleep 0.1; "
+               "  for j in $(seq 50); do ls capture/*.wav >/dev/null 2>&1 && break 2; sleep 0.1; "
                "done\n"
                "done\n"
                "xdotool key --window \"$window\" space\n"
@@ -299,8 +299,9 @@ TEST(DosRun, KeysOfEveryKindEndTheWait) {
 // ticks show it: each frame is 3 columns wider on each side than the one
 // before, from the first (columns 35-44) to the last (18-61), and it only
 // grows. A screen can catch a frame half drawn over the one before, so each
-// row is checked by itself: its left and right borders are those of one frame
-// or another. From the second frame on the title stands at column 35.
+// row is checked by itself: its left border, and its right one unless the row
+// is the one being drawn (one at most), are those of one frame or another.
+// From the second frame on the title stands at column 35.
 TEST(DosRun, TheBoxGrowsOutOfItsCentreFrameByFrame) {
     DosRun run;
     ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 240},
@@ -316,6 +317,8 @@ TEST(DosRun, TheBoxGrowsOutOfItsCentreFrameByFrame) {
     bool middleFrameSeen = false;
     for (const WatchedScreen& w : run.watched.screens) {
         const DosScreen& s = w.screen;
+        int rowsBeingDrawn = 0;
+        bool topWhole = false;
         for (int row = 8; row <= 14; ++row) {
             int left = 0, right = 0;
             for (int column = 1; column <= 80; ++column) {
@@ -325,19 +328,28 @@ TEST(DosRun, TheBoxGrowsOutOfItsCentreFrameByFrame) {
             }
             if (left == 0) continue;
             EXPECT_TRUE(in(lefts, left)) << "tick " << w.tick << " row " << row << ": " << left;
-            EXPECT_TRUE(in(rights, right)) << "tick " << w.tick << " row " << row << ": " << right;
             EXPECT_TRUE(s.Code(row, left) == 0xDA || s.Code(row, left) == 0xB3 ||
                         s.Code(row, left) == 0xC0)
                 << "tick " << w.tick << " row " << row;
             if (lastLeft[row] != 0) {
                 EXPECT_LE(left, lastLeft[row]) << "tick " << w.tick << " row " << row;
-                EXPECT_GE(right, lastRight[row]) << "tick " << w.tick << " row " << row;
             }
             lastLeft[row] = left;
+            int end = s.Code(row, right);
+            if (end != 0xBF && end != 0xB3 && end != 0xD9) {
+                ++rowsBeingDrawn;
+                continue;
+            }
+            if (row == 8) topWhole = true;
+            EXPECT_TRUE(in(rights, right)) << "tick " << w.tick << " row " << row << ": " << right;
+            if (lastRight[row] != 0) {
+                EXPECT_GE(right, lastRight[row]) << "tick " << w.tick << " row " << row;
+            }
             lastRight[row] = right;
             if (row == 11 && left >= 26 && left <= 32) middleFrameSeen = true;
         }
-        if (s.Attribute(8, 35) == 0x0E) {
+        EXPECT_LE(rowsBeingDrawn, 1) << "tick " << w.tick;
+        if (topWhole) {
             EXPECT_EQ(s.Text(8, 35, 9), "[NOTICE!]") << "tick " << w.tick;
         }
     }
