@@ -301,10 +301,14 @@ TEST(DosRun, KeysOfEveryKindEndTheWait) {
 // grows. A screen can catch a frame half drawn over the one before, so each
 // row is checked by itself: its left border, and its right one unless the row
 // is the one being drawn (one at most), are those of one frame or another.
-// From the second frame on the title stands at column 35.
-TEST(DosRun, TheBoxGrowsOutOfItsCentreFrameByFrame) {
+// From the second frame on the title stands at column 35. On the colour
+// adapters the retrace waits make the growth last some ticks; on a monochrome
+// one, with no waits, it is over within one.
+class DosGrowthTest : public ::testing::TestWithParam<Adapter> {};
+
+TEST_P(DosGrowthTest, TheBoxGrowsOutOfItsCentreFrameByFrame) {
     DosRun run;
-    ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 240},
+    ASSERT_TRUE(RunInDosBox(run, GetParam().machine, {512, 8, 2000, 240},
                             {"d:\\WATCH.COM d:\\FRAMES.BIN @40:1C0D d:\\VOLGAUGE.COM"}));
     ASSERT_FALSE(run.watched.screens.empty());
     EXPECT_EQ(run.watched.returned, 0);
@@ -336,7 +340,7 @@ TEST(DosRun, TheBoxGrowsOutOfItsCentreFrameByFrame) {
             }
             lastLeft[row] = left;
             int end = s.Code(row, right);
-            if (end != 0xBF && end != 0xB3 && end != 0xD9) {
+            if (right == left || (end != 0xBF && end != 0xB3 && end != 0xD9)) {
                 ++rowsBeingDrawn;
                 continue;
             }
@@ -357,6 +361,10 @@ TEST(DosRun, TheBoxGrowsOutOfItsCentreFrameByFrame) {
     EXPECT_EQ(lastLeft[11], 18);
     EXPECT_EQ(lastRight[11], 61);
 }
+
+INSTANTIATE_TEST_SUITE_P(ColourAdapters, DosGrowthTest,
+                         ::testing::Values(Adapter{"vga", "svga_s3"}, Adapter{"cga", "cga"}),
+                         [](const ::testing::TestParamInfo<Adapter>& p) { return p.param.name; });
 
 // A run-time error (a capacity beyond single precision) stops with its
 // message and waits for a key typed after it: Enter, typed ahead, is thrown
