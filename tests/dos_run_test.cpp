@@ -91,14 +91,22 @@ struct DosRun {
     std::vector<int16_t> sound; // where the sound was recorded
 };
 
+// Whether DOSBox can run on a virtual X display, driven by xdotool.
+bool HaveVirtualDisplay() {
+    return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0;
+}
+
 // Runs the DOS commands `commands` (VOLGAUGE, KEYS, SCRDUMP and WATCH are on
 // D:, the drive measured is C:) in DOSBox on `machine`, then saves the screen.
-// Returns false where DOSBox did not end in time. To `recordSound` DOSBox runs
-// on a virtual X display (Xvfb), where its capture key (Ctrl-F6, sent with
-// xdotool) starts the recording while the commands wait in a PAUSE for the
-// key that lets them go on.
+// Returns false where DOSBox did not end in time. To `recordSound`, or to
+// press `keys` on DOSBox's own keyboard (xdotool's names, once the commands
+// have begun), DOSBox runs on a virtual X display (Xvfb), where its capture
+// key (Ctrl-F6, sent with xdotool) starts the recording while the commands
+// wait in a PAUSE for the key that lets them go on.
 bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
-                 const std::vector<std::string>& commands, bool recordSound = false) {
+                 const std::vector<std::string>& commands, bool recordSound = false,
+                 const std::string& keys = "") {
+    bool onX = recordSound || !keys.empty();
     const std::string& dir = run.scratch.path;
     mkdir((dir + "/c").c_str(), 0755);
     mkdir((dir + "/d").c_str(), 0755);
@@ -112,13 +120,13 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
          << "[autoexec]\nmount c " << dir << "/c -size " << drive.bytesPerSector << ','
          << drive.sectorsPerCluster << ',' << drive.totalClusters << ',' << drive.freeClusters
          << "\nmount d " << dir << "/d\nc:\n";
-    if (recordSound) conf << "pause\n";
+    if (onX) conf << "pause\n";
     for (const std::string& command : commands) conf << command << "\n";
     conf << "d:\\SCRDUMP.COM d:\\SCREEN.BIN\nexit\n";
     conf.close();
     std::string dosbox = "timeout 60 dosbox -conf dosbox.conf -noconsole >dosbox.log 2>&1";
     std::string script;
-    if (!recordSound) {
+    if (!onX) {
         script = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + dosbox;
     } else {
         // Each key waits for what it starts: the capture key is pressed again
@@ -138,15 +146,15 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
                "  for j in $(seq 50); do ls capture/*.wav >/dev/null 2>&1 && break 2; sleep 0.1; "
                "done\n"
                "done\n"
-               "xdotool key --window \"$window\" space\n"
-               "wait $box\n";
+               "xdotool key --window \"$window\" space "
+            << keys << "\nwait $box\n";
         script = "bash control.sh >control.log 2>&1";
     }
     int status = std::system(("cd " + dir + " && " + script).c_str());
     run.screen.bytes = FileText(dir + "/d/SCREEN.BIN");
     run.output = FileText(dir + "/d/OUT.TXT");
     run.watched = ReadWatched(FileText(dir + "/d/FRAMES.BIN"));
-    if (recordSound) run.sound = ReadWaveSamples(dir + "/capture/dosbox_000.wav");
+    if (onX) run.sound = ReadWaveSamples(dir + "/capture/dosbox_000.wav");
     return status == 0;
 }
 
@@ -295,6 +303,23 @@ TEST(DosRun, KeysOfEveryKindEndTheWait) {
     }
 }
 
+// The same through DOSBox's own keyboard, scan codes and all, for a grey
+// arrow (sent with its E0h prefix) and Ctrl-C.
+TEST(DosRun, KeysFromThePcsKeyboardEndTheWait) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "pressing DOSBox's keys needs Xvfb and xdotool";
+    for (const char* key : {"Up", "ctrl+c"}) {
+        DosRun run;
+        ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 240},
+                                {"d:\\WATCH.COM d:\\FRAMES.BIN d:\\VOLGAUGE.COM"}, false, key))
+            << key << ": " << FileText(run.scratch.path + "/control.log");
+        EXPECT_EQ(run.watched.returned, 0) << key;
+        ASSERT_TRUE(run.screen.valid()) << key;
+        EXPECT_EQ(run.screen.Text(13, 32, 14), "Press a key...") << key;
+        EXPECT_NE(run.screen.Text(16, 1, 80).find("C:\\>d:\\SCRDUMP"), std::string::npos)
+            << key << ": " << run.screen.Text(16, 1, 80);
+    }
+}
+
 // The NOTICE! box grows out of its centre, as the screens seen on the timer's
 // ticks show it: each frame is 3 columns wider on each side than the one
 // before, from the first (columns 35-44) to the last (18-61), and it only
@@ -414,10 +439,6 @@ std::vector<int16_t> WithoutHeldLevels(std::vector<int16_t> samples) {
     return samples;
 }
 
-bool CanRecordSound() {
-    return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0;
-}
-
 // The tones as DOSBox plays them from the timer's channel 2 and records them:
 // every tone's frequency (within 1 %: a divisor of the timer's 1,193,182 Hz
 // gives 3,005 Hz for 3,000), order and length, ticks of 56.6 ms (within 6 ms:
@@ -440,7 +461,7 @@ void PrintTo(const DosPattern& p, std::ostream* out) {
 class DosTonesTest : public ::testing::TestWithParam<DosPattern> {};
 
 TEST_P(DosTonesTest, EachToneHasItsFrequencyOrderAndLength) {
-    if (!CanRecordSound()) GTEST_SKIP() << "recording DOSBox's sound needs Xvfb and xdotool";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "recording DOSBox's sound needs Xvfb and xdotool";
     const DosPattern& c = GetParam();
     DosRun run;
     ASSERT_TRUE(RunInDosBox(
