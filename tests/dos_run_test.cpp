@@ -1,7 +1,10 @@
 // VOLGAUGE.COM end to end in DOSBox, an emulated PC with its own DOS: DOS's
 // own answer to function 36h (DOSBox's `mount -size` sets its four values),
-// the real video buffer, the BIOS keyboard. Keys are typed ahead with KEYS;
-// SCRDUMP saves the screen after the program ends (the box stays on it).
+// the real video buffer, the BIOS keyboard, the timer and the speaker. Keys
+// are typed ahead with KEYS, or at given timer ticks by WATCH, which also
+// keeps the screens it sees on the ticks; SCRDUMP saves the screen after the
+// program ends (the box stays on it). For its sound, and for keys pressed on
+// its own keyboard, DOSBox runs on a virtual X display driven by xdotool.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -442,10 +445,12 @@ std::vector<int16_t> WithoutHeldLevels(std::vector<int16_t> samples) {
 // The tones as DOSBox plays them from the timer's channel 2 and records them:
 // every tone's frequency (within 1 %: a divisor of the timer's 1,193,182 Hz
 // gives 3,005 Hz for 3,000), order and length, ticks of 56.6 ms (within 6 ms:
-// DOSBox sets a new count at the next edge of the wave, up to half a period
-// of 100 Hz late). DOSBox begins to play its speaker up to 35 ms after the
-// first tone starts, so that tone may be short by as much. The key comes once
-// the pattern has ended: the last tone is whole, and silence follows.
+// the boundary between two tones is found from the wave's crossings of 0, to
+// about half a period of the slower one, 5 ms at 100 Hz).
+// DOSBox starts its speaker's sound 27.7 ms after the first tone is set (the
+// same for a bare program that sets the timer itself), so that tone may be
+// short by up to 35 ms. The key comes once the pattern has ended: the last
+// tone is whole, and silence follows.
 struct DosPattern {
     const char* name;
     int freeClusters;                      // of 2,000
