@@ -447,10 +447,10 @@ std::vector<int16_t> WithoutHeldLevels(std::vector<int16_t> samples) {
 // gives 3,005 Hz for 3,000), order and length, ticks of 56.6 ms (within 6 ms:
 // the boundary between two tones is found from the wave's crossings of 0, to
 // about half a period of the slower one, 5 ms at 100 Hz).
-// DOSBox starts its speaker's sound 27.7 ms after the first tone is set (the
-// same for a bare program that sets the timer itself), so that tone may be
-// short by up to 35 ms. The key comes once the pattern has ended: the last
-// tone is whole, and silence follows.
+// DOSBox starts its speaker's sound some 20-30 ms after the first tone is set
+// (27.7 ms here; a bare program that sets the timer itself loses about as
+// much), so that tone may be short by up to 35 ms. The key comes once the pattern has ended: the
+// last tone is whole, and silence follows.
 struct DosPattern {
     const char* name;
     int freeClusters;                      // of 2,000
