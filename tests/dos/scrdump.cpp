@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     while (*name == ' ') ++name;
     for (char* c = name; *c; ++c)
         if (*c == ' ' || *c == '\r') *c = '\0';
+    // (The tests' own reading of the equipment word, not the program's.)
     bool monochrome = (FarPeekWord(0x40, 0x10) & 0x30) == 0x30;
     uint16_t segment = monochrome ? 0xB000 : 0xB800;
     static uint8_t image[4002];

@@ -39,6 +39,8 @@ struct WatchState {
 };
 WatchState state;
 
+// Decided here rather than by the program's own code, so that a fault there
+// cannot hide itself from the tests.
 uint16_t ScreenSegment() {
     return (FarPeekWord(0x40, 0x10) & 0x30) == 0x30 ? 0xB000 : 0xB800;
 }
