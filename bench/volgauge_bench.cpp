@@ -26,18 +26,18 @@
 #include <thread>
 #include <vector>
 
-#include "console/core/code_page_437.h"
-#include "console/host/clock.h"
-#include "console/host/keyboard.h"
-#include "console/host/pc_speaker.h"
-#include "console/host/speaker.h"
-#include "console/host/terminal_output.h"
+#include "core/code_page_437.h"
+#include "host/clock.h"
+#include "host/keyboard.h"
+#include "host/pc_speaker.h"
+#include "host/speaker.h"
+#include "host/terminal_output.h"
 #include "console/text_screen.h"
 #include "main/alert_screens.h"
 #include "tests/manual_clock.h"
 #include "tests/pcm_analysis.h"
 #include "window/make_window.h"
-#include "window/pc_video.h"
+#include "host/pc_video.h"
 
 namespace {
 

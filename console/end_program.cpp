@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "console/host/speaker.h"
-#include "console/host/terminal_output.h"
-#include "console/host/terminal_session.h"
+#include "host/speaker.h"
+#include "host/terminal_output.h"
+#include "host/terminal_session.h"
 
 void EndProgram() {
     SpeakerStop();

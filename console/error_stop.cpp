@@ -1,8 +1,8 @@
 #include "console/error_stop.h"
 
 #include "console/end_program.h"
-#include "console/host/keyboard.h"
-#include "console/host/terminal_session.h"
+#include "host/keyboard.h"
+#include "host/terminal_session.h"
 #include "console/text_screen.h"
 
 void ErrorStop(RuntimeErrorCode code, const ErrorSite& site) {

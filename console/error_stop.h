@@ -2,6 +2,6 @@
 // happened, and on an interactive console a wait for a fresh key; then the end
 // of the program with exit code 0.
 #pragma once
-#include "console/core/runtime_error.h"
+#include "core/runtime_error.h"
 
 [[noreturn]] void ErrorStop(RuntimeErrorCode code, const ErrorSite& site);

@@ -1,8 +1,8 @@
 #include "console/play_tone.h"
 
-#include "console/core/runtime_error.h"
-#include "console/host/event_wait.h"
-#include "console/host/speaker.h"
+#include "core/runtime_error.h"
+#include "host/event_wait.h"
+#include "host/speaker.h"
 
 namespace {
 constexpr ErrorSite toneSite = {&volgaugeModule, 0x0150};

@@ -1,7 +1,7 @@
 #include "console/text_screen.h"
 
-#include "console/host/terminal_output.h"
-#include "console/host/terminal_session.h"
+#include "host/terminal_output.h"
+#include "host/terminal_session.h"
 #include "console/play_tone.h"
 
 namespace {

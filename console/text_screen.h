@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "console/core/basic_string.h"
-#include "console/core/runtime_error.h"
-#include "console/core/video_buffer.h"
+#include "core/basic_string.h"
+#include "core/runtime_error.h"
+#include "core/video_buffer.h"
 
 // All 25 rows blank in the current colours; the cursor to row 1, column 1.
 // The first clear screen turns the terminal's cells over to the screen.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/core/command_tail.h"
-#include "console/core/numbers.h"
-#include "console/core/runtime_error.h"
+#include "core/command_tail.h"
+#include "core/numbers.h"
+#include "core/runtime_error.h"
 
 namespace {
 struct Raised {};

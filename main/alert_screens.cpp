@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "console/core/basic_string.h"
-#include "console/host/keyboard.h"
-#include "console/host/speaker.h"
+#include "core/basic_string.h"
+#include "host/keyboard.h"
+#include "host/speaker.h"
 #include "console/play_tone.h"
 #include "console/text_screen.h"
 #include "window/border_styles.h"

@@ -1,7 +1,7 @@
 // VOLGAUGE: how full is the current drive?
 #include <csignal>
 
-#include "console/core/command_tail.h"
+#include "core/command_tail.h"
 #include "console/error_stop.h"
 #include "main/usage_measurement.h"
 

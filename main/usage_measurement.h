@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "console/core/basic_string.h"
-#include "dos/registers.h"
+#include "core/basic_string.h"
+#include "host/registers.h"
 #include "main/usage_level.h"
 
 // The program's values, alive for the whole run.

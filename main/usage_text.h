@@ -1,6 +1,6 @@
 // What the program says when asked about itself rather than the drive.
 #pragma once
-#include "console/core/basic_string.h"
+#include "core/basic_string.h"
 
 enum class CommandRequest { Measure, Help, Version };
 

@@ -1,4 +1,4 @@
-#include "console/core/basic_string.h"
+#include "core/basic_string.h"
 
 #include "tests/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "dos/call_interrupt.h"
+#include "host/call_interrupt.h"
 
 #include "tests/test_support.h"
 

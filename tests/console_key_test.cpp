@@ -1,4 +1,4 @@
-#include "console/core/console_key.h"
+#include "core/console_key.h"
 
 #include <gtest/gtest.h>
 

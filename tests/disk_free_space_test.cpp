@@ -1,6 +1,6 @@
-#include "dos/disk_free_space.h"
+#include "hosts/pc_model/disk_free_space.h"
 
-#include "dos/call_interrupt.h"
+#include "host/call_interrupt.h"
 #include "tests/test_support.h"
 
 namespace {

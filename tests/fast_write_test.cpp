@@ -4,7 +4,7 @@
 
 #include "console/text_screen.h"
 #include "tests/test_support.h"
-#include "window/pc_video.h"
+#include "host/pc_video.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The drive query on a POSIX host, against statvfs read directly.
 #include <sys/statvfs.h>
 
-#include "dos/call_interrupt.h"
-#include "dos/disk_free_space.h"
+#include "host/call_interrupt.h"
+#include "hosts/pc_model/disk_free_space.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/core/key_decoder.h"
+#include "core/key_decoder.h"
 
 #include <gtest/gtest.h>
 

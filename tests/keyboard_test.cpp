@@ -1,4 +1,4 @@
-#include "console/host/keyboard.h"
+#include "host/keyboard.h"
 
 #include <unistd.h>
 

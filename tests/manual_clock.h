@@ -2,7 +2,7 @@
 // on it, so a timeline comes out exact. Waits still look at the descriptors
 // they are given, and one with no deadline blocks on them for real.
 #pragma once
-#include "console/host/clock.h"
+#include "host/clock.h"
 
 void ClockUseManual(Nanoseconds start);
 void ClockAdvance(Nanoseconds by);

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "console/core/command_tail.h"
-#include "console/core/numbers.h"
+#include "core/command_tail.h"
+#include "core/numbers.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/host/speaker.h"
+#include "host/speaker.h"
 #include "console/play_tone.h"
 
 #include <linux/input.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/end_program.h"
-#include "console/host/event_wait.h"
-#include "console/host/pc_speaker.h"
+#include "host/event_wait.h"
+#include "host/pc_speaker.h"
 #include "main/alert_screens.h"
 #include "tests/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "console/host/terminal_output.h"
+#include "host/terminal_output.h"
 
 #include <vterm.h>
 

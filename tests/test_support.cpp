@@ -1,9 +1,9 @@
 #include "tests/test_support.h"
 
-#include "console/host/keyboard.h"
-#include "console/host/speaker.h"
+#include "host/keyboard.h"
+#include "host/speaker.h"
 #include "console/text_screen.h"
-#include "window/pc_video.h"
+#include "host/pc_video.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "console/core/basic_string.h"
-#include "console/core/runtime_error.h"
-#include "console/host/terminal_output.h"
+#include "core/basic_string.h"
+#include "core/runtime_error.h"
+#include "host/terminal_output.h"
 #include "tests/manual_clock.h"
 
 struct RuntimeErrorRaised {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "dos/disk_free_space.h"
+#include "hosts/pc_model/disk_free_space.h"
 
 #include "tests/test_support.h"
 

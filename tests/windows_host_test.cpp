@@ -6,14 +6,14 @@
 #include <cmath>
 #include <vector>
 
-#include "console/host/clock.h"
-#include "console/host/keyboard.h"
-#include "console/host/speaker.h"
-#include "console/host/wake_channel.h"
-#include "console/host/windows/winmm_calls.h"
+#include "host/clock.h"
+#include "host/keyboard.h"
+#include "host/speaker.h"
+#include "host/wake_channel.h"
+#include "hosts/windows/winmm_calls.h"
 #include "console/play_tone.h"
-#include "dos/call_interrupt.h"
-#include "dos/disk_free_space.h"
+#include "host/call_interrupt.h"
+#include "hosts/pc_model/disk_free_space.h"
 #include "main/alert_screens.h"
 #include "tests/test_support.h"
 

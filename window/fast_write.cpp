@@ -1,6 +1,6 @@
 #include "window/fast_write.h"
 
-#include "window/pc_video.h"
+#include "host/pc_video.h"
 
 namespace {
 

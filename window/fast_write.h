@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/core/basic_string.h"
+#include "core/basic_string.h"
 
 // Characters go to consecutive cells from (row, column), wrapping to column 1
 // of the next row; every character is stored as it is (7, 10 and 13 too), with

@@ -1,6 +1,6 @@
 #include "window/make_window.h"
 
-#include "console/core/runtime_error.h"
+#include "core/runtime_error.h"
 #include "console/text_screen.h"
 #include "window/border_styles.h"
 #include "window/fast_write.h"

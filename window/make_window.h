@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "console/core/basic_string.h"
+#include "core/basic_string.h"
 
 // The four edges give the interior; the frame lies one cell outside it. Every
 // argument is passed by reference: a style outside 0-4 is drawn blank and left

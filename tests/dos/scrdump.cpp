@@ -4,8 +4,8 @@
 // the screen.
 #include <cstdint>
 
-#include "console/host/dos/bios_calls.h"
-#include "console/host/dos/pc_ports.h"
+#include "hosts/dos/bios_calls.h"
+#include "hosts/dos/pc_ports.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 0;

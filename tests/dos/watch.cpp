@@ -10,8 +10,8 @@
 // with code 0) and what port 61h read then (bits 0 and 1 set: the speaker on).
 #include <cstdint>
 
-#include "console/host/dos/bios_calls.h"
-#include "console/host/dos/pc_ports.h"
+#include "hosts/dos/bios_calls.h"
+#include "hosts/dos/pc_ports.h"
 
 namespace {
 

@@ -1,0 +1,63 @@
+// The real time source under DOS: the BIOS tick count with the timer's
+// channel 0 between its ticks. The channel is set to count down once a tick
+// (mode 2, the same 65,536 counts, so the BIOS's ticks stay as they are),
+// which makes its count read as the time since the last tick; the end of the
+// program sets it back to the BIOS's square wave.
+#include "host/clock.h"
+
+#include "hosts/dos/clock_give_back.h"
+#include "hosts/dos/pc_ports.h"
+
+namespace {
+
+constexpr uint16_t pitControl = 0x43, pitChannel0 = 0x40, picCommand = 0x20;
+constexpr long long pitHertz = 1'193'182;
+
+struct DosClockState {
+    bool counting = false;
+};
+DosClockState state;
+
+void CountOncePerTick() {
+    PortOut(pitControl, 0x34); // channel 0, low then high byte, mode 2
+    PortOut(pitChannel0, 0);
+    PortOut(pitChannel0, 0);
+    state.counting = true;
+}
+
+Nanoseconds DosNow() {
+    if (!state.counting) CountOncePerTick();
+    InterruptsOff();
+    PortOut(pitControl, 0x00); // latch channel 0
+    uint8_t low = PortIn(pitChannel0);
+    uint8_t high = PortIn(pitChannel0);
+    uint32_t ticks = static_cast<uint32_t>(FarPeekWord(biosSegment, biosTickCount)) |
+                     static_cast<uint32_t>(FarPeekWord(biosSegment, biosTickCount + 2)) << 16;
+    // A tick that came due while interrupts were off is not counted yet.
+    PortOut(picCommand, 0x0A); // read the interrupt request register
+    bool tickPending = PortIn(picCommand) & 1;
+    InterruptsOn();
+    uint32_t elapsed = 65536u - (static_cast<uint32_t>(high) << 8 | low);
+    if (tickPending && elapsed < 32768) ++ticks;
+    long long counts = static_cast<long long>(ticks) * 65536 + elapsed;
+    return counts / pitHertz * 1'000'000'000 + counts % pitHertz * 1'000'000'000 / pitHertz;
+}
+
+// Nothing to wait on under DOS: the keyboard is polled by its own module.
+int DosWaitUntil(const Waitable*, int, Nanoseconds deadline, Waitable) {
+    while (DosNow() < deadline) {
+    }
+    return waitReachedDeadline;
+}
+
+} // namespace
+
+const TimeSource realTime = {DosNow, DosWaitUntil};
+
+void ClockGiveBack() {
+    if (!state.counting) return;
+    PortOut(pitControl, 0x36); // channel 0, low then high byte, mode 3
+    PortOut(pitChannel0, 0);
+    PortOut(pitChannel0, 0);
+    state.counting = false;
+}

@@ -1,0 +1,49 @@
+// Keys under DOS: the BIOS keyboard services. A key is its character, or 0
+// and its scan code for a key without one (the BIOS's 0 or E0h).
+#include "host/keyboard.h"
+
+#include "hosts/dos/bios_calls.h"
+#include "hosts/dos/standard_output.h"
+#include "host/event_wait.h"
+
+namespace {
+
+bool KeyWaiting() {
+    bool waiting;
+    BiosKeyboard(0x0100, waiting);
+    return waiting;
+}
+
+BasicString TakeKey() {
+    bool ignored;
+    uint16_t key = BiosKeyboard(0x0000, ignored);
+    uint8_t character = key & 0xFF, scan = key >> 8;
+    if (character == 0 || character == 0xE0) return BasicString{'\0', static_cast<char>(scan)};
+    return BasicString(1, static_cast<char>(character));
+}
+
+// How often the wait looks at the keyboard; the speaker is served meanwhile.
+constexpr Nanoseconds keyLook = 5 * nanosecondsPerMillisecond;
+
+} // namespace
+
+void KeyboardAttach(Waitable, bool) {}
+
+bool KeyboardIsTerminal() {
+    return true;
+}
+
+BasicString PollKey() {
+    return KeyWaiting() ? TakeKey() : BasicString();
+}
+
+void WaitForKey() {
+    // Where the screen is not standard output nobody sees what waits.
+    if (!StandardOutputIsScreen()) return;
+    while (!KeyWaiting()) AwaitEvent(ClockNow() + keyLook, noWaitable);
+    TakeKey();
+}
+
+void DiscardTypeahead() {
+    while (KeyWaiting()) TakeKey();
+}

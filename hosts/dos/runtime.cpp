@@ -1,0 +1,213 @@
+// The little of a C and C++ runtime that the program needs under DOS, with no
+// library beneath it: memory and string functions, a heap inside the
+// program's one segment, the end of the program, the x87's floor, and 64-bit
+// division for a 16-bit target.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "hosts/dos/clock_give_back.h"
+
+extern "C" {
+
+// With rep movs and stos, so no loop can be turned back into a call to itself.
+void* memcpy(void* to, const void* from, size_t count) {
+    void* d = to;
+    asm volatile("cld\n\trep movsb" : "+D"(d), "+S"(from), "+c"(count) : : "memory");
+    return to;
+}
+
+void* memmove(void* to, const void* from, size_t count) {
+    auto* d = static_cast<unsigned char*>(to);
+    auto* s = static_cast<const unsigned char*>(from);
+    if (d <= s || d >= s + count) return memcpy(to, from, count);
+    while (count-- > 0) {
+        d[count] = s[count];
+        asm volatile("" ::: "memory");
+    }
+    return to;
+}
+
+void* memset(void* to, int value, size_t count) {
+    void* d = to;
+    asm volatile("cld\n\trep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+    return to;
+}
+
+int memcmp(const void* a, const void* b, size_t count) {
+    auto* x = static_cast<const unsigned char*>(a);
+    auto* y = static_cast<const unsigned char*>(b);
+    for (size_t i = 0; i < count; ++i)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+void* memchr(const void* in, int value, size_t count) {
+    auto* p = static_cast<const unsigned char*>(in);
+    for (size_t i = 0; i < count; ++i)
+        if (p[i] == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(p + i);
+    return nullptr;
+}
+
+size_t strlen(const char* text) {
+    size_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+char* strchr(const char* text, int c) {
+    for (;; ++text) {
+        if (*text == static_cast<char>(c)) return const_cast<char*>(text);
+        if (!*text) return nullptr;
+    }
+}
+
+int isdigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+[[noreturn]] void _Exit(int code) {
+    ClockGiveBack();
+    asm volatile("int $0x21" : : "a"(0x4C00 | (code & 0xFF)));
+    __builtin_unreachable();
+}
+
+[[noreturn]] void abort() {
+    _Exit(0);
+}
+
+void* __dso_handle = nullptr;
+
+// Static objects are never destroyed: the program ends by _Exit.
+int __cxa_atexit(void (*)(void*), void*, void*) {
+    return 0;
+}
+
+long double floorl(long double x) {
+    uint16_t saved, down;
+    asm volatile("fnstcw %0" : "=m"(saved));
+    down = static_cast<uint16_t>((saved & ~0x0C00) | 0x0400); // round toward minus infinity
+    asm volatile("fldcw %0" : : "m"(down));
+    asm volatile("frndint" : "+t"(x));
+    asm volatile("fldcw %0" : : "m"(saved));
+    return x;
+}
+
+double floor(double x) {
+    return static_cast<double>(floorl(x));
+}
+
+// Unsigned 64-bit division by shifts and subtractions only, so nothing here
+// is lowered to a call of these very functions.
+static uint64_t DivideUnsigned(uint64_t n, uint64_t d, uint64_t* remainder) {
+    uint64_t q = 0, r = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        r = (r << 1) | ((n >> bit) & 1);
+        if (r >= d) {
+            r -= d;
+            q |= uint64_t{1} << bit;
+        }
+    }
+    if (remainder) *remainder = r;
+    return q;
+}
+
+uint64_t __udivdi3(uint64_t n, uint64_t d) {
+    return DivideUnsigned(n, d, nullptr);
+}
+
+uint64_t __umoddi3(uint64_t n, uint64_t d) {
+    uint64_t r;
+    DivideUnsigned(n, d, &r);
+    return r;
+}
+
+int64_t __divdi3(int64_t n, int64_t d) {
+    bool negative = (n < 0) != (d < 0);
+    uint64_t q = DivideUnsigned(n < 0 ? 0 - uint64_t(n) : uint64_t(n),
+                                d < 0 ? 0 - uint64_t(d) : uint64_t(d), nullptr);
+    return negative ? -int64_t(q) : int64_t(q);
+}
+
+int64_t __moddi3(int64_t n, int64_t d) {
+    uint64_t r;
+    DivideUnsigned(n < 0 ? 0 - uint64_t(n) : uint64_t(n), d < 0 ? 0 - uint64_t(d) : uint64_t(d),
+                   &r);
+    return n < 0 ? -int64_t(r) : int64_t(r);
+}
+
+} // extern "C"
+
+// The heap: first fit in an arena of the program's segment, free blocks
+// joined with the free blocks after them.
+namespace {
+
+struct Block {
+    uint16_t size; // bytes after the header
+    uint16_t free;
+};
+constexpr size_t arenaSize = 6 * 1024;
+alignas(4) unsigned char arena[arenaSize];
+bool arenaReady = false;
+
+Block* Next(Block* b) {
+    return reinterpret_cast<Block*>(reinterpret_cast<unsigned char*>(b + 1) + b->size);
+}
+
+bool InArena(Block* b) {
+    return reinterpret_cast<unsigned char*>(b) < arena + arenaSize;
+}
+
+} // namespace
+
+void* operator new(size_t size) {
+    if (!arenaReady) {
+        auto* first = reinterpret_cast<Block*>(arena);
+        first->size = static_cast<uint16_t>(arenaSize - sizeof(Block));
+        first->free = 1;
+        arenaReady = true;
+    }
+    size = (size + 3) & ~size_t{3};
+    for (Block* b = reinterpret_cast<Block*>(arena); InArena(b); b = Next(b)) {
+        if (!b->free) continue;
+        while (InArena(Next(b)) && Next(b)->free)
+            b->size = static_cast<uint16_t>(b->size + sizeof(Block) + Next(b)->size);
+        if (b->size < size) continue;
+        if (b->size >= size + sizeof(Block) + 4) {
+            auto* rest = reinterpret_cast<Block*>(reinterpret_cast<unsigned char*>(b + 1) + size);
+            rest->size = static_cast<uint16_t>(b->size - size - sizeof(Block));
+            rest->free = 1;
+            b->size = static_cast<uint16_t>(size);
+        }
+        b->free = 0;
+        return b + 1;
+    }
+    // No string space left: the program's own message for it.
+    asm volatile("int $0x21" : : "a"(0x0900), "d"("Out of memory\r\n$") : "memory");
+    _Exit(0);
+}
+
+void operator delete(void* p) noexcept {
+    if (p) (static_cast<Block*>(p) - 1)->free = 1;
+}
+
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
+
+// The library's reports of impossible requests: nothing the program asks for
+// reaches them (every string operation checks its length first).
+namespace std {
+[[noreturn]] void __throw_bad_alloc() {
+    abort();
+}
+[[noreturn]] void __throw_length_error(const char*) {
+    abort();
+}
+[[noreturn]] void __throw_logic_error(const char*) {
+    abort();
+}
+[[noreturn]] void __throw_out_of_range_fmt(const char*, ...) {
+    abort();
+}
+} // namespace std

@@ -1,0 +1,16 @@
+// The console under DOS is the program's while it runs: the keyboard is the
+// BIOS's, and the alert is seen where standard output is the screen. There
+// are no signals: Ctrl-C and Ctrl-Break reach the key wait as keys.
+#include "host/terminal_session.h"
+
+#include "hosts/dos/standard_output.h"
+
+bool TerminalSessionBegin() {
+    return StandardOutputIsScreen();
+}
+
+void TerminalSessionEnd() {}
+
+bool ConsoleIsInteractive() {
+    return StandardOutputIsScreen();
+}

@@ -1,0 +1,326 @@
+#include "host/terminal_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "core/screen_encoder.h"
+#include "hosts/posix/locale.h"
+
+namespace {
+
+void WriteToStandardOutput(std::string_view bytes);
+
+struct TerminalOutputState {
+    TerminalSink sink = WriteToStandardOutput;
+    // Standard output's kind is found out when first needed: whether it speaks
+    // ECMA-48 for any output, its size and character set for a mirror.
+    bool kindKnown = false;
+    bool mirrorKindKnown = false;
+    TerminalKind kind;
+    bool mirroring = false;
+    bool broken = false; // writes failed: the terminal is gone
+    // A descriptor of the terminal's own that never blocks: the mirror's
+    // updates and the signal handlers' bytes go through it.
+    int ownDescriptor = -1;
+    // What the terminal has not taken yet of the mirror's updates, and where
+    // each of them ends; the first may be partly sent.
+    std::string pending;
+    size_t pendingSent = 0;
+    std::deque<size_t> updateEnds;
+};
+
+TerminalOutputState terminal;
+volatile sig_atomic_t repaintRequested = 0;
+// The row a signal handler leaves the cursor on.
+volatile sig_atomic_t emergencyRow = 1;
+
+// The terminal's own colours, character set and a visible cursor. Its ESC
+// also ends any sequence a write was cut off in (every ECMA-48 parser starts
+// a new sequence at ESC), where CAN would be drawn as a glyph by some.
+constexpr char resetBytes[] = "\x1b[0m\x1b(B\x1b[?25h";
+constexpr char emergencyStart[] = "\x1b[0m\x1b(B\x1b[?25h\x1b[";
+
+// How long a signal handler offers its bytes to a terminal that takes none.
+constexpr long emergencyBudgetMilliseconds = 300;
+
+// A terminal left non-blocking by an earlier program answers EAGAIN when it
+// is full: that means wait until it is writable, not that it is gone. Signals
+// stay deliverable throughout, so one that ends the program is never held up.
+void WriteToStandardOutput(std::string_view bytes) {
+    if (terminal.broken) return;
+    while (!bytes.empty()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&writable, 1, -1) >= 0 && !(writable.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                continue;
+            if (errno == EINTR) continue;
+        }
+        terminal.broken = true;
+        return;
+    }
+}
+
+void WriteAll(std::string_view bytes) {
+    terminal.sink(bytes);
+}
+
+// Offers the terminal what it has not taken, as much as it takes now.
+void FlushPending() {
+    int fd = terminal.ownDescriptor;
+    while (terminal.pendingSent < terminal.pending.size() && !terminal.broken) {
+        ssize_t n = write(fd, terminal.pending.data() + terminal.pendingSent,
+                          terminal.pending.size() - terminal.pendingSent);
+        if (n > 0) {
+            terminal.pendingSent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        terminal.broken = true;
+    }
+    while (!terminal.updateEnds.empty() && terminal.updateEnds.front() <= terminal.pendingSent)
+        terminal.updateEnds.pop_front();
+    if (terminal.updateEnds.empty() || terminal.broken) {
+        terminal.pending.clear();
+        terminal.pendingSent = 0;
+        terminal.updateEnds.clear();
+    }
+}
+
+// The mirror's output never blocks: what a slow or stalled terminal does not
+// take now waits in order, and the program goes on with its tones and keys.
+// (An attached sink takes everything at once.)
+void Send(std::string_view bytes) {
+    if (terminal.sink != WriteToStandardOutput || terminal.ownDescriptor < 0)
+        return WriteAll(bytes);
+    if (terminal.broken) return;
+    terminal.pending.append(bytes);
+    terminal.updateEnds.push_back(terminal.pending.size());
+    FlushPending();
+}
+
+// A repaint paints everything anew: of what waits, only the rest of the
+// update the terminal is in the middle of is still worth sending.
+void DropUnsentUpdates() {
+    if (terminal.updateEnds.empty()) return;
+    size_t keep = terminal.pendingSent > 0 ? terminal.updateEnds.front() : 0;
+    terminal.pending.resize(keep);
+    terminal.updateEnds.clear();
+    if (keep > 0) {
+        terminal.updateEnds.push_back(keep);
+    } else {
+        terminal.pendingSent = 0;
+    }
+}
+
+// Standard output's size; what it was where that cannot be read.
+void ReadTerminalSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        terminal.kind.rows = size.ws_row;
+        terminal.kind.columns = size.ws_col;
+    }
+}
+
+bool TerminalSpeaksEcma48() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// Whether standard output speaks ECMA-48 is all plain output needs to know;
+// the size and character set matter only to a mirror.
+void KnowKind() {
+    if (terminal.kindKnown) return;
+    terminal.kindKnown = true;
+    terminal.kind.speaksEcma48 = isatty(STDOUT_FILENO) && TerminalSpeaksEcma48();
+}
+
+// The terminal opened anew, so it can be made non-blocking without touching
+// the description the shell shares.
+void OpenOwnDescriptor() {
+    if (terminal.ownDescriptor >= 0) return;
+    const char* name = ttyname(STDOUT_FILENO);
+    if (name)
+        terminal.ownDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+long MonotonicMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
+}
+
+// Async-signal-safe: writes what the terminal takes until the budget is spent
+// (a budget of 0: one try). Returns how many bytes it took.
+size_t WriteBounded(int fd, const char* bytes, size_t length, long budgetMilliseconds) {
+    long deadline = MonotonicMilliseconds() + budgetMilliseconds;
+    size_t taken = 0;
+    while (taken < length) {
+        ssize_t n = write(fd, bytes + taken, length - taken);
+        if (n > 0) {
+            taken += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        long left = deadline - MonotonicMilliseconds();
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) break;
+        pollfd writable{fd, POLLOUT, 0};
+        poll(&writable, 1, static_cast<int>(left));
+    }
+    return taken;
+}
+
+ScreenGeometry Geometry() {
+    return {terminal.kind.rows, terminal.kind.columns, terminal.kind.utf8};
+}
+
+} // namespace
+
+void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
+    if (terminal.ownDescriptor >= 0) close(terminal.ownDescriptor);
+    terminal = TerminalOutputState{};
+    terminal.sink = sink;
+    terminal.kind = kind;
+    terminal.kindKnown = true;
+    terminal.mirrorKindKnown = true;
+    repaintRequested = 0;
+    emergencyRow = 1;
+}
+
+void TerminalOutputBegin() {
+    KnowKind();
+    if (!terminal.kind.speaksEcma48) return;
+    if (!terminal.mirrorKindKnown) {
+        terminal.mirrorKindKnown = true;
+        terminal.kind.utf8 = LocaleIsUtf8();
+        ReadTerminalSize();
+    }
+    terminal.mirroring = true;
+    OpenOwnDescriptor();
+    ScreenEncoderForget(Geometry());
+}
+
+bool TerminalIsMirroring() {
+    return terminal.mirroring;
+}
+
+void TerminalRequestRepaint() {
+    repaintRequested = 1;
+}
+
+namespace {
+
+void Update(bool placeCursor) {
+    if (!terminal.mirroring) return;
+    if (repaintRequested) {
+        repaintRequested = 0;
+        ReadTerminalSize();
+        ScreenEncoderForget(Geometry());
+        DropUnsentUpdates();
+    }
+    std::string out = ScreenEncoderUpdate(placeCursor);
+    emergencyRow = ScreenEncoderRowBelowDrawing();
+    if (!out.empty()) Send(out);
+}
+
+} // namespace
+
+void TerminalUpdate() {
+    Update(true);
+}
+
+void TerminalUpdateCells() {
+    Update(false);
+}
+
+void TerminalBell() {
+    if (terminal.mirroring)
+        Send("\a");
+    else
+        WriteAll("\a");
+}
+
+Waitable TerminalOutputWaiting() {
+    return terminal.pending.empty() ? noWaitable : terminal.ownDescriptor;
+}
+
+void TerminalOutputFlush() {
+    FlushPending();
+}
+
+void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
+    KnowKind();
+    std::string out;
+    if (!text.empty() && terminal.kind.speaksEcma48) {
+        out = "\x1b[" + SgrParametersOf(attribute) + "m";
+        out += text;
+        out += "\x1b[0m";
+    } else {
+        out = text;
+    }
+    if (lineBreak) out += '\n';
+    if (out.empty()) return;
+    WriteAll(out);
+}
+
+void TerminalOutputEnd() {
+    if (!terminal.mirroring) return;
+    TerminalUpdate();
+    Send(resetBytes);
+    ScreenEncoderAfterReset();
+    // The end waits for the terminal to take it all (a signal still ends
+    // the program at once).
+    while (!terminal.pending.empty()) {
+        pollfd writable{terminal.ownDescriptor, POLLOUT, 0};
+        if (poll(&writable, 1, -1) < 0 && errno != EINTR) break;
+        if (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+        FlushPending();
+    }
+}
+
+void TerminalOutputEmergencyEnd() {
+    if (!terminal.mirroring || terminal.ownDescriptor < 0) return;
+    int fd = terminal.ownDescriptor;
+    // On the way out, what the terminal has not taken yet is not worth
+    // sending: it is dropped, so the reset is the first thing a stalled
+    // reader gets when it reads again.
+    tcflush(fd, TCOFLUSH);
+    char bytes[sizeof emergencyStart + 8];
+    size_t length = sizeof emergencyStart - 1;
+    std::memcpy(bytes, emergencyStart, length);
+    int row = emergencyRow;
+    char digits[8];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + row % 10);
+    while ((row /= 10) > 0 && count < 7);
+    while (count > 0) bytes[length++] = digits[--count];
+    bytes[length++] = 'H';
+    size_t taken = WriteBounded(fd, bytes, length, 0);
+    if (taken == 0) {
+        // With its queue empty the terminal still takes nothing: its output
+        // is suspended (Ctrl-S, a frozen window). The reset goes through, and
+        // the suspension is put back as the user left it.
+        tcflow(fd, TCOON);
+        WriteBounded(fd, bytes, length, emergencyBudgetMilliseconds);
+        tcflow(fd, TCOOFF);
+        return;
+    }
+    WriteBounded(fd, bytes + taken, length - taken, emergencyBudgetMilliseconds);
+}
