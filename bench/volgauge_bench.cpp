@@ -30,6 +30,7 @@
 #include "host/clock.h"
 #include "host/keyboard.h"
 #include "host/pc_speaker.h"
+#include "hosts/linux/pc_speaker_path.h"
 #include "host/speaker.h"
 #include "host/terminal_output.h"
 #include "console/text_screen.h"

@@ -43,7 +43,7 @@ struct EncoderState {
     int wrapPendingRow = 0;
     CursorShown cursorShown = CursorShown::Unknown;
 };
-EncoderState terminal;
+EncoderState encoder;
 
 // The PC's colour order (blue first) to ANSI's (red first).
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -59,7 +59,7 @@ void AppendCsi(std::string& out, int n, char final) {
 }
 
 void MoveCursor(std::string& out, int row, int column) {
-    if (terminal.cursorRow == row && terminal.cursorColumn == column) return;
+    if (encoder.cursorRow == row && encoder.cursorColumn == column) return;
     std::string absolute = "\x1b[";
     if (row != 1 || column != 1) AppendNumber(absolute, row);
     if (column != 1) {
@@ -67,14 +67,14 @@ void MoveCursor(std::string& out, int row, int column) {
         AppendNumber(absolute, column);
     }
     absolute += 'H';
-    if (terminal.cursorRow == row && terminal.cursorColumn > 0 && column > terminal.cursorColumn) {
+    if (encoder.cursorRow == row && encoder.cursorColumn > 0 && column > encoder.cursorColumn) {
         std::string forward;
-        AppendCsi(forward, column - terminal.cursorColumn, 'C');
+        AppendCsi(forward, column - encoder.cursorColumn, 'C');
         if (forward.size() < absolute.size()) absolute = forward;
     }
     out += absolute;
-    terminal.cursorRow = row;
-    terminal.cursorColumn = column;
+    encoder.cursorRow = row;
+    encoder.cursorColumn = column;
 }
 
 int ForegroundParameter(int colour) {
@@ -83,7 +83,7 @@ int ForegroundParameter(int colour) {
 
 // Sets the pen, sending only what differs from the pen the terminal has.
 void SetPen(std::string& out, int foreground, int background, int blink) {
-    Pen& pen = terminal.pen;
+    Pen& pen = encoder.pen;
     std::string params;
     auto add = [&params](int p) {
         if (!params.empty()) params += ';';
@@ -105,13 +105,13 @@ void SetPen(std::string& out, int foreground, int background, int blink) {
 }
 
 void SetCharacterSet(std::string& out, CharacterSet wanted) {
-    if (terminal.characterSet == wanted) return;
+    if (encoder.characterSet == wanted) return;
     out += wanted == CharacterSet::DecGraphics ? "\x1b(0" : "\x1b(B";
-    terminal.characterSet = wanted;
+    encoder.characterSet = wanted;
 }
 
 void AppendGlyph(std::string& out, uint8_t code) {
-    if (terminal.geometry.utf8) {
+    if (encoder.geometry.utf8) {
         out += Cp437Utf8(code);
         return;
     }
@@ -129,25 +129,25 @@ void AppendGlyph(std::string& out, uint8_t code) {
 // never blinking (a blinking blank shows as a block on some terminals).
 void ComposeRow(std::string& out, int row, int visibleColumns) {
     const uint8_t* cells = &videoBuffer[(row - 1) * screenColumns * 2];
-    CellLook* shown = &terminal.shown[(row - 1) * screenColumns];
+    CellLook* shown = &encoder.shown[(row - 1) * screenColumns];
     for (int column = 1; column <= visibleColumns; ++column) {
         uint8_t code = cells[(column - 1) * 2];
         uint8_t attribute = cells[(column - 1) * 2 + 1];
         CellLook look = LookOf(code, attribute);
         if (look == shown[column - 1]) continue;
         // The wrap the terminal is waiting to make puts the glyph here.
-        if (column == 1 && terminal.wrapPendingRow == row - 1 && row > 1) {
-            terminal.cursorRow = row;
-            terminal.cursorColumn = 1;
+        if (column == 1 && encoder.wrapPendingRow == row - 1 && row > 1) {
+            encoder.cursorRow = row;
+            encoder.cursorColumn = 1;
         }
-        terminal.wrapPendingRow = 0;
+        encoder.wrapPendingRow = 0;
         MoveCursor(out, row, column);
         int foreground = attribute & 15, background = (attribute >> 4) & 7;
         if (Cp437IsBlank(code)) {
             // In whatever foreground the pen has, and in the ASCII set, where
             // every terminal has a glyph for it.
-            SetPen(out, terminal.pen.foreground, background, 0);
-            if (!terminal.geometry.utf8) SetCharacterSet(out, CharacterSet::Ascii);
+            SetPen(out, encoder.pen.foreground, background, 0);
+            if (!encoder.geometry.utf8) SetCharacterSet(out, CharacterSet::Ascii);
             out += ' ';
         } else {
             SetPen(out, foreground, background, attribute >> 7);
@@ -156,71 +156,71 @@ void ComposeRow(std::string& out, int row, int visibleColumns) {
         shown[column - 1] = look;
         // After the last column the terminal's cursor waits to wrap: it shows
         // in that column, and the next glyph goes to the next row.
-        if (column == terminal.geometry.columns) {
-            terminal.cursorRow = 0;
-            if (row < terminal.geometry.rows) terminal.wrapPendingRow = row;
+        if (column == encoder.geometry.columns) {
+            encoder.cursorRow = 0;
+            if (row < encoder.geometry.rows) encoder.wrapPendingRow = row;
         } else {
-            ++terminal.cursorColumn;
+            ++encoder.cursorColumn;
         }
     }
 }
 
 int VisibleRows() {
-    return terminal.geometry.rows < screenRows ? terminal.geometry.rows : screenRows;
+    return encoder.geometry.rows < screenRows ? encoder.geometry.rows : screenRows;
 }
 
 int VisibleColumns() {
-    return terminal.geometry.columns < screenColumns ? terminal.geometry.columns : screenColumns;
+    return encoder.geometry.columns < screenColumns ? encoder.geometry.columns : screenColumns;
 }
 
 } // namespace
 
 void ScreenEncoderForget(const ScreenGeometry& geometry) {
-    terminal.geometry = geometry;
-    for (CellLook& look : terminal.shown) look = lookDefaultBlank;
-    terminal.pen = Pen{};
-    terminal.characterSet = CharacterSet::Unknown;
-    terminal.cursorRow = 0;
-    terminal.wrapPendingRow = 0;
-    terminal.cursorShown = CursorShown::Unknown;
-    terminal.clearPending = true;
+    encoder.geometry = geometry;
+    for (CellLook& look : encoder.shown) look = lookDefaultBlank;
+    encoder.pen = Pen{};
+    encoder.characterSet = CharacterSet::Unknown;
+    encoder.cursorRow = 0;
+    encoder.wrapPendingRow = 0;
+    encoder.cursorShown = CursorShown::Unknown;
+    encoder.clearPending = true;
 }
 
 std::string ScreenEncoderUpdate(bool placeCursor) {
     std::string out;
-    if (terminal.clearPending) {
+    if (encoder.clearPending) {
         // Clear in the terminal's own colours; the mirror then paints its cells.
         out += "\x1b[0m\x1b[H\x1b[2J";
-        terminal.pen = Pen{};
-        terminal.cursorRow = 1;
-        terminal.cursorColumn = 1;
-        terminal.clearPending = false;
+        encoder.pen = Pen{};
+        encoder.cursorRow = 1;
+        encoder.cursorColumn = 1;
+        encoder.clearPending = false;
     }
     int visibleRows = VisibleRows(), visibleColumns = VisibleColumns();
     for (int row = 1; row <= visibleRows; ++row) ComposeRow(out, row, visibleColumns);
     if (!placeCursor) {
         // The terminal's cursor is left where the cells ended, hidden there.
-        if (!out.empty() && terminal.cursorShown != CursorShown::Hidden) {
+        if (!out.empty() && encoder.cursorShown != CursorShown::Hidden) {
             out += "\x1b[?25l";
-            terminal.cursorShown = CursorShown::Hidden;
+            encoder.cursorShown = CursorShown::Hidden;
         }
         return out;
     }
     int row = video.cursorRow < visibleRows ? video.cursorRow : visibleRows;
     int column = video.cursorColumn < visibleColumns ? video.cursorColumn : visibleColumns;
     MoveCursor(out, row, column);
-    terminal.wrapPendingRow = 0;
-    if (terminal.cursorShown != CursorShown::Shown) {
+    encoder.wrapPendingRow = 0;
+    if (encoder.cursorShown != CursorShown::Shown) {
         out += "\x1b[?25h";
-        terminal.cursorShown = CursorShown::Shown;
+        encoder.cursorShown = CursorShown::Shown;
     }
     return out;
 }
 
 void ScreenEncoderAfterReset() {
-    terminal.pen = Pen{};
-    terminal.characterSet = CharacterSet::Ascii;
-    terminal.cursorShown = CursorShown::Shown;
+    encoder.pen = Pen{};
+    encoder.characterSet = CharacterSet::Ascii;
+    encoder.cursorShown = CursorShown::Shown;
 }
 
 int ScreenEncoderRowBelowDrawing() {

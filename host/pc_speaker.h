@@ -1,10 +1,7 @@
-// The PC speaker as the kernel offers it: an input device that takes
-// EV_SND / SND_TONE events. The kernel keeps a tone sounding after the process
-// dies, so every way out stops it first.
+// The PC speaker: a tone at a frequency until the next. It may keep sounding
+// after the process dies (the kernel's device does, and so does the PC's
+// timer), so every way out stops it first.
 #pragma once
-
-// The device to try first. Tests point it at a file of their own.
-extern const char* pcSpeakerPath;
 
 bool PcSpeakerOpen();
 // Sounds `frequency` Hz until the next call; 0 stops.

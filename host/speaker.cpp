@@ -5,7 +5,6 @@
 
 #include "host/pc_speaker.h"
 #include "host/sound_card.h"
-#include "host/standard_descriptors.h"
 
 namespace {
 
@@ -49,7 +48,6 @@ void CloseDevice() {
 
 void PrepareSpeaker() {
     if (state.device != SoundDevice::Unchosen) return;
-    OpenClosedStandardDescriptors();
     if (PcSpeakerOpen())
         state.device = SoundDevice::PcSpeaker;
     else if (SoundCardOpen())

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "console/end_program.h"
+#include "console/text_screen.h"
 #include "core/numbers.h"
 #include "core/runtime_error.h"
-#include "console/end_program.h"
-#include "host/terminal_session.h"
-#include "console/text_screen.h"
 #include "host/call_interrupt.h"
+#include "host/terminal_session.h"
 #include "main/alert_screens.h"
 #include "main/usage_text.h"
 

@@ -21,10 +21,6 @@ extern int16_t interruptNumber;
 extern Registers inputRegisters;
 extern Registers outputRegisters;
 
-constexpr int noticePercent = 87;
-constexpr int warningPercent = 90;
-constexpr int attentionPercent = 95;
-
 // The size parameter from the command tail (0 when there is none).
 void ReadSizeParameter(const BasicString& commandTail);
 // One DOS query for the default drive, its answer taken by TakeDiskAnswer.

@@ -1,5 +1,7 @@
 #include "main/usage_text.h"
 
+#include "main/usage_level.h"
+
 #ifndef VOLGAUGE_VERSION
 #define VOLGAUGE_VERSION "unknown"
 #endif
@@ -30,6 +32,24 @@ constexpr const char* helpLines[] = {
     "ERROR! says when the drive cannot be measured without its capacity.",
     "The exit code is always 0.",
 };
+
+// The help spells the thresholds out; the build checks that it names the
+// levels' own: a percentage written as its digits and a '%'.
+constexpr bool SaysPercent(const char* text, int percent) {
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (at != text && at[-1] >= '0' && at[-1] <= '9') continue;
+        int value = 0;
+        const char* digit = at;
+        for (; *digit >= '0' && *digit <= '9'; ++digit) value = value * 10 + (*digit - '0');
+        if (digit != at && *digit == '%' && value == percent) return true;
+    }
+    return false;
+}
+static_assert(SaysPercent(helpLines[6], noticePercent), "the report's limit");
+static_assert(SaysPercent(helpLines[7], noticePercent), "NOTICE!'s start");
+static_assert(SaysPercent(helpLines[8], warningPercent - 1), "NOTICE!'s end");
+static_assert(SaysPercent(helpLines[8], attentionPercent - 1), "WARNING!'s end");
+static_assert(SaysPercent(helpLines[8], attentionPercent), "ATTENTION!'s start");
 
 constexpr const char* versionLines[] = {
     "VOLGAUGE " VOLGAUGE_VERSION,

@@ -11,6 +11,7 @@
 #include "console/end_program.h"
 #include "host/event_wait.h"
 #include "host/pc_speaker.h"
+#include "hosts/linux/pc_speaker_path.h"
 #include "main/alert_screens.h"
 #include "tests/test_support.h"
 

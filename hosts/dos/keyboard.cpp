@@ -2,9 +2,9 @@
 // and its scan code for a key without one (the BIOS's 0 or E0h).
 #include "host/keyboard.h"
 
+#include "host/event_wait.h"
 #include "hosts/dos/bios_calls.h"
 #include "hosts/dos/standard_output.h"
-#include "host/event_wait.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include "hosts/dos/pc_ports.h"
 
-const char* pcSpeakerPath = "port 61h";
-
 namespace {
 constexpr uint16_t pitControl = 0x43, pitChannel2 = 0x42, speakerPort = 0x61;
 constexpr uint32_t pitHertz = 1'193'182;

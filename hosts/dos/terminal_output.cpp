@@ -6,11 +6,11 @@
 #include "host/terminal_output.h"
 
 #include "core/video_buffer.h"
+#include "host/pc_video.h"
 #include "hosts/dos/bios_calls.h"
 #include "hosts/dos/pc_ports.h"
 #include "hosts/dos/standard_output.h"
 #include "hosts/dos/video_memory.h"
-#include "host/pc_video.h"
 
 namespace {
 

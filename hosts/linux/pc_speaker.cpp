@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/clock.h"
+#include "hosts/linux/pc_speaker_path.h"
 
 const char* pcSpeakerPath = "/dev/input/by-path/platform-pcspkr-event-spkr";
 

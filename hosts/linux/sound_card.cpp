@@ -14,8 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "hosts/linux/alsa_calls.h"
 #include "host/tone_samples.h"
+#include "hosts/linux/alsa_calls.h"
 
 namespace {
 

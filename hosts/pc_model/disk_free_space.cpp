@@ -19,8 +19,8 @@ ClusterSize SplitCluster(uint64_t clusterBytes) {
         if (clusterBytes % sector == 0 && clusterBytes / sector <= largestField)
             return {static_cast<uint16_t>(clusterBytes / sector), static_cast<uint16_t>(sector)};
     // Any sector size then, from the least that keeps the count in a field.
-    for (uint64_t sector = (clusterBytes + largestField - 1) / largestField;
-         sector <= largestField; ++sector)
+    for (uint64_t sector = (clusterBytes + largestField - 1) / largestField; sector <= largestField;
+         ++sector)
         if (clusterBytes % sector == 0 && clusterBytes / sector <= largestField)
             return {static_cast<uint16_t>(clusterBytes / sector), static_cast<uint16_t>(sector)};
     // Larger than the two fields can carry: the largest power-of-two cluster

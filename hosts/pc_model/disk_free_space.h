@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "hosts/pc_model/host_drive.h"
 #include "host/registers.h"
+#include "hosts/pc_model/host_drive.h"
 
 // The answer as DOS gives it, each value a 16-bit pattern.
 struct DiskFreeSpaceAnswer {

@@ -1,10 +1,10 @@
 // The real time source on POSIX hosts: CLOCK_MONOTONIC and ppoll.
 #include <poll.h>
-#include <sys/prctl.h>
 
 #include <ctime>
 
 #include "host/clock.h"
+#include "hosts/posix/timer_slack.h"
 
 namespace {
 
@@ -23,22 +23,19 @@ timespec Duration(Nanoseconds wait) {
     return {static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
 }
 
-// Waits end on time: the retrace pacing sleeps for tens of microseconds and
-// tone boundaries are due to the millisecond, which the default timer slack
-// of 50 µs would blur. Set once, at the first wait.
 struct RealTimeState {
     bool slackTightened = false;
 };
 RealTimeState state;
 
-void TightenTimerSlack() {
+void TightenTimerSlackOnce() {
     if (state.slackTightened) return;
-    prctl(PR_SET_TIMERSLACK, 1UL);
+    TightenTimerSlack();
     state.slackTightened = true;
 }
 
 int RealWaitUntil(const Waitable* objects, int count, Nanoseconds deadline, Waitable writable) {
-    TightenTimerSlack();
+    TightenTimerSlackOnce();
     pollfd descriptors[mostObjects + 1];
     nfds_t polled = count > 0 ? static_cast<nfds_t>(count < mostObjects ? count : mostObjects) : 0;
     for (nfds_t i = 0; i < polled; ++i) descriptors[i] = {objects[i], POLLIN, 0};

@@ -157,8 +157,7 @@ void KnowKind() {
 void OpenOwnDescriptor() {
     if (terminal.ownDescriptor >= 0) return;
     const char* name = ttyname(STDOUT_FILENO);
-    if (name)
-        terminal.ownDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (name) terminal.ownDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 long MonotonicMilliseconds() {

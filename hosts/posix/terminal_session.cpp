@@ -10,7 +10,6 @@
 #include "host/event_wait.h"
 #include "host/keyboard.h"
 #include "host/speaker.h"
-#include "host/standard_descriptors.h"
 #include "host/terminal_output.h"
 
 namespace {
@@ -169,7 +168,6 @@ void TakeRawMode() {
 bool TerminalSessionBegin() {
     if (state.decided) return state.interactive;
     state.decided = true;
-    OpenClosedStandardDescriptors();
     if (!isatty(STDOUT_FILENO)) return false;
     state.keyboard = OpenKeyboard();
     if (state.keyboard < 0) return false;

@@ -1,4 +1,0 @@
-// DOS opens a program's standard handles itself.
-#include "host/standard_descriptors.h"
-
-void OpenClosedStandardDescriptors() {}
