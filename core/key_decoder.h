@@ -30,7 +30,10 @@ BasicString KeyDecoderFlush(KeyDecoder& decoder);
 // lone Esc (it may be the Esc key itself), longer inside a sequence.
 int KeyDecoderPatienceMilliseconds(const KeyDecoder& decoder);
 
-constexpr int loneEscapeWaitMilliseconds = 50;
+// A lone Esc waits long enough for the rest of a key that a slow or busy
+// link (ssh) delivers apart: tmux waits 500 ms, Vim 100 ms; gaps of 250 ms
+// are seen. The Escape key itself ends the wait that much later.
+constexpr int loneEscapeWaitMilliseconds = 300;
 constexpr int sequenceWaitMilliseconds = 500;
 
 // The PC's key for Alt with a character: the scan code of a letter or digit

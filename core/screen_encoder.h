@@ -17,18 +17,35 @@ struct ScreenGeometry {
 // Forgets what the terminal shows: the next update clears it in its own
 // colours and paints every cell of the video buffer that fits.
 void ScreenEncoderForget(const ScreenGeometry& geometry);
-// The bytes that bring the terminal from what it was last sent to the video
-// buffer, ending with the cursor at the console's, shown. Without
-// `placeCursor` (cells stored behind the cursor's back, as the screen writer
-// does) the cursor stays hidden where the cells ended, and is put back by the
-// next update that places it. Empty when nothing changed.
-std::string ScreenEncoderUpdate(bool placeCursor = true);
+// The bytes that bring the terminal's cells from what it was last sent to the
+// video buffer; the terminal's cursor is left where they end. Empty when no
+// cell changed.
+//
+// A terminal smaller than 80x25 shows a window onto the screen: the part that
+// holds what is drawn, with a row below it for the shell's prompt where it
+// fits. Every row ends as a line of its own (an explicit move to the next,
+// never the terminal's wrap), and every cell goes out in its own colours.
+std::string ScreenEncoderCells();
+// The cursor put at the console's and, with `show`, shown.
+std::string ScreenEncoderCursor(bool show = true);
+// The cursor hidden (cells stored behind its back, as the screen writer does,
+// leave it where they end: hidden there, until it is placed again).
+std::string ScreenEncoderHideCursor();
 // The terminal's own colours and the ASCII set were set by bytes of the
 // caller's (the end of the program).
 void ScreenEncoderAfterReset();
-// Column 1 of this row is where a way out leaves the cursor: the row below
-// the last one with anything drawn on it, within the terminal.
+// Whether any glyph went out in the DEC line-drawing set (then the end puts
+// the ASCII set back; otherwise the character set is never touched).
+bool ScreenEncoderUsedLineDrawing();
+// Column 1 of this row is where a way out leaves the cursor: the terminal's
+// row below the last one with anything drawn on it. One more than the
+// terminal's rows where the drawing reaches its last row: the way out then
+// needs a line feed there.
 int ScreenEncoderRowBelowDrawing();
+// The bytes that put the cursor at column 1 of a line of its own below
+// everything drawn, where the console's cursor is not already there: where
+// the shell's prompt is to start.
+std::string ScreenEncoderLeave();
 
 // The SGR parameters that select a PC attribute's colours: "97;40", and ";5"
 // for blink.

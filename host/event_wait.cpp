@@ -44,7 +44,9 @@ bool AwaitEvent(Nanoseconds deadline, Waitable input) {
             inputIndex = count;
             objects[count++] = input;
         }
-        // Output the terminal has still to take goes out as it takes it.
+        // The cursor where the console has it while the program waits, and
+        // output the terminal has still to take goes out as it takes it.
+        TerminalOutputSettle();
         int ready = ClockWaitUntil(objects, count, wake, TerminalOutputWaiting());
         looked = true;
         if (ready == count) {

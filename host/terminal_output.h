@@ -40,6 +40,9 @@ void TerminalUpdate();
 // the terminal's cursor is not brought back to the console's until the next
 // TerminalUpdate, and is hidden meanwhile.
 void TerminalUpdateCells();
+// A TerminalUpdate that only moves the cursor may wait for the next update;
+// this sends it, before the program waits. (The wait calls it.)
+void TerminalOutputSettle();
 // From a signal handler (async-signal-safe): the next update paints anew.
 void TerminalRequestRepaint();
 void TerminalBell();

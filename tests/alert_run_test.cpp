@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <regex>
 
 #include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
@@ -70,6 +71,74 @@ TEST_P(AlertRunTest, ShowsTheBoxTextPromptAndEndsOnAKey) {
         << ScreenRowText(run, c.promptRow + 2);
     // The box stays on the screen after the end.
     EXPECT_EQ(CellAt(run, c.titleRow, 18).text, "┌");
+    Finish(run);
+}
+
+// Every SGR sequence of a stream, as its parameter lists.
+std::vector<std::string> SgrParameters(const std::string& out) {
+    std::vector<std::string> found;
+    for (size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        size_t end = out.find_first_not_of("0123456789;?", i + 2);
+        if (end != std::string::npos && out[end] == 'm')
+            found.push_back(out.substr(i + 2, end - i - 2));
+    }
+    return found;
+}
+
+// Where the stream moves the cursor twice with nothing drawn between: a run
+// of moves (cursor positions, moves forward, CR, LF; showing or hiding the
+// cursor draws nothing either) is one position, one move forward, or CR LF
+// with at most one move forward. npos where there is none.
+size_t RedundantMove(const std::string& out) {
+    static const std::regex move("\\x1b\\[[0-9;]*[HC]|\\x1b\\[\\?25[hl]|\\r|\\n");
+    size_t start = std::string::npos;
+    int positions = 0, forwards = 0, lineMoves = 0;
+    for (size_t i = 0; i <= out.size();) {
+        std::smatch m;
+        std::string rest = out.substr(i, 12);
+        if (i < out.size() &&
+            std::regex_search(rest, m, move, std::regex_constants::match_continuous)) {
+            if (start == std::string::npos) start = i;
+            char last = m.str(0).back();
+            positions += last == 'H';
+            forwards += last == 'C';
+            lineMoves += last == '\r' || last == '\n';
+            i += m.length(0);
+            continue;
+        }
+        if (start != std::string::npos &&
+            (positions + forwards > 1 || (positions == 1 && lineMoves > 0)))
+            return start;
+        start = std::string::npos;
+        positions = forwards = lineMoves = 0;
+        ++i;
+    }
+    return std::string::npos;
+}
+
+// What Emacs's terminal (term.el) and every byte count need of the stream:
+// no SGR 25 (term.el resets every attribute on it), no character set touched
+// where UTF-8 draws every glyph (term.el takes a needless one for a move),
+// each text line in one piece, and no cursor placements with nothing between
+// them.
+TEST_P(AlertRunTest, TheStreamSuitsEmacsAndSpendsNoBytesOnNothing) {
+    REQUIRE_MOUNTS();
+    const LevelCase& c = GetParam();
+    PtyRun run = StartInPty(OnDriveFilled(100, c.usedBlocks, "", reportLeftoverInput));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;
+    const std::string& out = run.output;
+    for (const std::string& sgr : SgrParameters(out)) {
+        std::string list = ";" + sgr + ";";
+        EXPECT_EQ(list.find(";25;"), std::string::npos) << "SGR " << sgr;
+    }
+    EXPECT_EQ(out.find("\x1b("), std::string::npos) << "a character set chosen";
+    for (const auto& [row, text] : c.lines) EXPECT_NE(out.find(text), std::string::npos) << text;
+    EXPECT_NE(out.find("Press a key..."), std::string::npos);
+    size_t at = RedundantMove(out);
+    EXPECT_EQ(at, std::string::npos)
+        << "moves in a row: " << out.substr(at == std::string::npos ? 0 : at, 30);
     Finish(run);
 }
 
@@ -202,19 +271,28 @@ TEST(AlertRun, AKeyTypedBeforeTheProgramStartsIsKeptAndEndsTheWait) {
     Finish(run);
 }
 
-TEST(AlertRun, ASequenceSplitAcrossReadsIsStillOneKey) {
+class SplitKeyTest : public ::testing::TestWithParam<int> {};
+
+// A slow or busy link (ssh) delivers the Esc of a key and the rest apart:
+// nothing of the key may reach the shell for gaps up to 250 ms.
+TEST_P(SplitKeyTest, ASequenceSplitAcrossReadsIsStillOneKey) {
     REQUIRE_MOUNTS();
-    // A slow link: the Esc arrives, then the rest of the arrow key 20 ms later.
     PtyRun run = StartInPty(OnDriveFilled(100, 88, "", reportLeftoverInput));
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     SendKeys(run, "\x1b");
-    usleep(20'000);
+    // The Esc alone has not ended the wait when the rest comes.
+    EXPECT_FALSE(WaitForScreenText(run, ">END", GetParam() / 1000.0)) << "ended on the Esc";
     SendKeys(run, "[A");
     ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;
     EXPECT_NE(ScreenRowText(run, 15).find("LEFT<>END"), std::string::npos)
         << ScreenRowText(run, 15);
     Finish(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gaps, SplitKeyTest, ::testing::Values(20, 100, 250),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::to_string(p.param) + "ms";
+                         });
 
 TEST(AlertRun, TheErrorScreenDoesNotWait) {
     REQUIRE_MOUNTS();

@@ -129,7 +129,7 @@ TEST(KeyDecoder, ItWaitsBrieflyAfterALoneEscAndLongerInsideASequence) {
     KeyDecoder decoder;
     BasicString key;
     KeyDecoderFeed(decoder, 0x1b, key);
-    EXPECT_EQ(KeyDecoderPatienceMilliseconds(decoder), 50);
+    EXPECT_EQ(KeyDecoderPatienceMilliseconds(decoder), 300);
     KeyDecoderFeed(decoder, '[', key);
     EXPECT_EQ(KeyDecoderPatienceMilliseconds(decoder), 500);
     KeyDecoderFeed(decoder, '1', key);

@@ -42,11 +42,11 @@ TEST_F(KeyboardTest, AWholeSequenceIsOneKeyAtOnce) {
     EXPECT_EQ(PollKey(), "x") << "the typeahead behind it stays";
 }
 
-TEST_F(KeyboardTest, ALoneEscIsTheEscKeyAfter50Milliseconds) {
+TEST_F(KeyboardTest, ALoneEscIsTheEscKeyAfter300Milliseconds) {
     Type("\x1b");
     Nanoseconds start = ClockNow();
     EXPECT_EQ(PollKey(), "\x1b");
-    EXPECT_EQ(ClockNow() - start, 50 * nanosecondsPerMillisecond);
+    EXPECT_EQ(ClockNow() - start, 300 * nanosecondsPerMillisecond);
 }
 
 TEST_F(KeyboardTest, ASequenceCutOffIsDroppedAfter500Milliseconds) {

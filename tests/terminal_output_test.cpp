@@ -20,10 +20,12 @@ class TerminalOutputTest : public ConsoleTest {
     }
 };
 
+// CR and LF are the encoder's own moves to a row's start and the next row;
+// any other control byte would be a glyph gone wrong.
 bool HasRawControlByte(const std::string& out) {
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c < 32 && c != 0x1b) return true;
+        if (c < 32 && c != 0x1b && c != '\r' && c != '\n') return true;
     }
     return false;
 }
@@ -47,7 +49,7 @@ TEST_F(TerminalOutputTest, FirstUpdateClearsAndPaintsOnlyChangedCellsLater) {
     EXPECT_LT(update.size(), 30u) << update;
     PlaceCursor(10, 20);
     PrintLine("Ho");
-    EXPECT_EQ(TakeTerminalOutput(), "\x1b[10;20H\x1b[Co\x1b[11H") << "only the changed cell";
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[10;21Ho\r\n") << "only the changed cell";
 }
 
 TEST_F(TerminalOutputTest, ColoursFollowThePcOrder) {
@@ -88,10 +90,12 @@ TEST_F(TerminalOutputTest, ACellWhoseOnlyChangeIsItsBlinkIsSent) {
     TakeTerminalOutput();
     videoBuffer[1] = 0x8E; // the same yellow X, blinking
     TerminalUpdate();
-    EXPECT_EQ(TakeTerminalOutput(), "\x1b[5mX\x1b[H");
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[5mX\r");
     videoBuffer[1] = 0x0E;
     TerminalUpdate();
-    EXPECT_EQ(TakeTerminalOutput(), "\x1b[25mX\x1b[H");
+    // Blink goes off with a reset and the colours again: Emacs's terminal
+    // resets every attribute on SGR 25.
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[0;93;40mX\r");
 }
 
 TEST_F(TerminalOutputTest, ABlankWhoseOnlyChangeIsItsBlinkSendsNothing) {
@@ -116,7 +120,7 @@ TEST_F(TerminalOutputTest, WithoutUtf8ABlankIsSentInTheAsciiSet) {
     videoBuffer[2] = ' ';
     videoBuffer[3] = 0x10; // a blue blank beside it
     TerminalUpdate();
-    EXPECT_EQ(TakeTerminalOutput(), "\x1b[93m\x1b(0l\x1b[44m\x1b(B \x1b[H");
+    EXPECT_EQ(TakeTerminalOutput(), "\x1b[93m\x1b(0l\x1b[30;44m\x1b(B \r");
 }
 
 TEST_F(TerminalOutputTest, CellsStoredBehindTheCursorLeaveItHiddenUntilItIsPlaced) {
@@ -129,7 +133,7 @@ TEST_F(TerminalOutputTest, CellsStoredBehindTheCursorLeaveItHiddenUntilItIsPlace
     Write("ab", 5, 10, 0x0F);
     EXPECT_EQ(TakeTerminalOutput(), "\x1b[5;10H\x1b[97mab\x1b[?25l");
     Write("cd", 6, 10, 0x0F);
-    EXPECT_EQ(TakeTerminalOutput(), "\x1b[6;10Hcd") << "no way back to the console's cursor";
+    EXPECT_EQ(TakeTerminalOutput(), "\r\n\x1b[9Ccd") << "no way back to the console's cursor";
     PlaceCursor(20, 1);
     EXPECT_EQ(TakeTerminalOutput(), "\x1b[20H\x1b[?25h");
     // A repaint (after a stop, whose way out showed the cursor) hides it again.
@@ -153,6 +157,7 @@ TEST_F(TerminalOutputTest, GlyphsAreCodePage437AndNoControlByteReachesTheTermina
     EXPECT_FALSE(HasRawControlByte(out));
     EXPECT_NE(out.find("\u2022"), std::string::npos); // 7 shows as a bullet
     EXPECT_NE(out.find("\u266A"), std::string::npos); // 13 as a note
+    EXPECT_NE(out.find("\u25D9"), std::string::npos); // 10
     EXPECT_NE(out.find("\u250C"), std::string::npos); // 218
     EXPECT_NE(out.find("\u2550"), std::string::npos); // 205
 }
@@ -169,22 +174,6 @@ TEST_F(TerminalOutputTest, WithoutUtf8LinesUseDecGraphics) {
     for (unsigned char c : out) EXPECT_LT(c, 128);
 }
 
-TEST_F(TerminalOutputTest, ASmallTerminalGetsOnlyWhatFits) {
-    Mirror(10, 40);
-    TerminalUpdate();
-    PlaceCursor(20, 70);
-    PrintLine("far away");
-    PlaceCursor(5, 5);
-    PrintLine("near");
-    TerminalUpdate();
-    std::string out = TakeTerminalOutput();
-    EXPECT_EQ(out.find("far"), std::string::npos);
-    EXPECT_NE(out.find("near"), std::string::npos);
-    // The console cursor beyond the terminal is shown at its edge.
-    PlaceCursor(20, 70);
-    EXPECT_NE(TakeTerminalOutput().find("\x1b[10;40H"), std::string::npos);
-}
-
 // A terminal without background-colour erase (GNU screen) erases in its own
 // colours: a coloured blank must be written, never erased or skipped.
 TEST_F(TerminalOutputTest, BlankRunsAreWrittenInTheirColours) {
@@ -193,9 +182,10 @@ TEST_F(TerminalOutputTest, BlankRunsAreWrittenInTheirColours) {
     ClearScreen();
     TerminalUpdate();
     std::string out = TakeTerminalOutput();
-    // The blanks' foreground colours nothing, so only the background is set;
-    // the rows follow each other by the terminal's wrap.
-    EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[44m" + std::string(2000, ' '), 0), 0u) << out;
+    // Each blank in its own colours, each row a line of its own.
+    std::string rows = std::string(80, ' ');
+    for (int row = 2; row <= 25; ++row) rows += "\r\n" + std::string(80, ' ');
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[37;44m" + rows, 0), 0u) << out;
     for (char final : {'X', 'K', 'J', 'C'}) {
         size_t at = out.find("\x1b[2J") + 4;
         for (size_t i = out.find('\x1b', at); i != std::string::npos; i = out.find('\x1b', i + 1)) {
@@ -217,8 +207,9 @@ struct ReplayedCell {
     bool operator==(const ReplayedCell&) const = default;
 };
 
-std::vector<ReplayedCell> Replay(const std::string& bytes, int& cursorRow, int& cursorColumn) {
-    VTerm* vt = vterm_new(25, 80);
+std::vector<ReplayedCell> Replay(const std::string& bytes, int& cursorRow, int& cursorColumn,
+                                 int rows = 25, int columns = 80) {
+    VTerm* vt = vterm_new(rows, columns);
     vterm_set_utf8(vt, 1);
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);
@@ -228,8 +219,8 @@ std::vector<ReplayedCell> Replay(const std::string& bytes, int& cursorRow, int& 
         if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
         return VTERM_COLOR_IS_INDEXED(&c) ? int(c.indexed.idx) : -2;
     };
-    for (int row = 0; row < 25; ++row)
-        for (int column = 0; column < 80; ++column) {
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
             VTermScreenCell cell;
             vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
             cells.push_back({cell.chars[0], colour(cell.fg, true), colour(cell.bg, false),
@@ -266,14 +257,22 @@ TEST_F(TerminalOutputTest, ARepaintShowsExactlyWhatTheTerminalShowedBefore) {
     int rowBefore, columnBefore, rowAfter, columnAfter;
     std::vector<ReplayedCell> before = Replay(painted, rowBefore, columnBefore);
     std::vector<ReplayedCell> after = Replay(painted + repainted, rowAfter, columnAfter);
-    // A blank shows its background alone: its foreground may differ.
-    auto looks = [](ReplayedCell cell) {
-        if (cell.glyph == ' ' || cell.glyph == 0) cell.foreground = 0;
-        return cell;
-    };
+    // Every cell, blanks too, in the colours it had: a terminal that draws
+    // the cursor in its cell's foreground shows it as before.
     for (size_t i = 0; i < before.size(); ++i)
-        ASSERT_EQ(looks(after[i]), looks(before[i]))
-            << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+        ASSERT_EQ(after[i], before[i]) << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+    // And in the colours of the video buffer, on the first paint already.
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            uint8_t attribute = videoBuffer[((row - 1) * 80 + column - 1) * 2 + 1];
+            const ReplayedCell& cell = after[(row - 1) * 80 + column - 1];
+            const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+            int colour = attribute & 15;
+            ASSERT_EQ(cell.foreground, colour < 8 ? ansi[colour] : 8 + ansi[colour - 8])
+                << "row " << row << " column " << column;
+            ASSERT_EQ(cell.background, ansi[(attribute >> 4) & 7])
+                << "row " << row << " column " << column;
+        }
     EXPECT_EQ(rowAfter, rowBefore);
     EXPECT_EQ(columnAfter, columnBefore);
     // No blank blinks: blinking blanks show as blocks on some terminals.
@@ -281,6 +280,112 @@ TEST_F(TerminalOutputTest, ARepaintShowsExactlyWhatTheTerminalShowedBefore) {
         if (after[i].glyph == ' ' || after[i].glyph == 0) {
             ASSERT_FALSE(after[i].blink) << i;
         }
+}
+
+// The ATTENTION! box as the program draws it, its prompt, and the end.
+void DrawAttentionAndEnd() {
+    SetColours(15, 0);
+    ClearScreen();
+    int16_t top = 9, left = 19, bottom = 14, right = 60, style = 1, foreground = 140,
+            background = 0, explode = 1, shadow = 0;
+    BasicString title = "ATTENTION!";
+    MakeWindow(top, left, bottom, right, style, foreground, background, explode, shadow, title);
+    PlaceCursor(9, 23);
+    PrintLine("This hard drive is full!");
+    PlaceCursor(14, 32);
+    PrintLine("Press a key...");
+    SetColours(7, 0);
+    PrintLine("");
+    TerminalOutputEnd();
+}
+
+// The ERROR! box, which leaves the cursor on row 23.
+void DrawErrorAndEnd() {
+    SetColours(15, 0);
+    ClearScreen();
+    int16_t top = 8, left = 19, bottom = 13, right = 60, style = 1, foreground = 14, background = 0,
+            explode = 1, shadow = 0;
+    BasicString title = "ERROR!";
+    MakeWindow(top, left, bottom, right, style, foreground, background, explode, shadow, title);
+    PlaceCursor(9, 23);
+    PrintLine("This drive is too big to auto-detect");
+    PlaceCursor(23, 1);
+    TerminalOutputEnd();
+}
+
+struct ShortTerminal {
+    int rows, columns;
+    bool error;
+};
+
+class ShortTerminalTest : public TerminalOutputTest,
+                          public ::testing::WithParamInterface<ShortTerminal> {};
+
+// A terminal smaller than 80x25 (a VS Code panel) shows the part of the
+// screen that holds the box, and the shell's prompt starts on a line of its
+// own below it.
+TEST_P(ShortTerminalTest, ShowsTheWholeBoxWithThePromptBelowIt) {
+    const ShortTerminal t = GetParam();
+    Mirror(t.rows, t.columns);
+    if (t.error)
+        DrawErrorAndEnd();
+    else
+        DrawAttentionAndEnd();
+    int cursorRow, cursorColumn;
+    std::vector<ReplayedCell> cells =
+        Replay(TakeTerminalOutput(), cursorRow, cursorColumn, t.rows, t.columns);
+    auto at = [&](int row, int column) { return cells[(row - 1) * t.columns + column - 1]; };
+    int top = 0, left = 0;
+    for (int row = 1; row <= t.rows && top == 0; ++row)
+        for (int column = 1; column <= t.columns; ++column)
+            if (at(row, column).glyph == 0x250C) {
+                top = row, left = column;
+                break;
+            }
+    ASSERT_GT(top, 0) << "the top left corner is in view";
+    // The frame is 8 rows by 44 columns around the box's rectangle.
+    int bottom = top + 7, right = left + 43;
+    ASSERT_LE(bottom, t.rows) << "the bottom row is in view";
+    ASSERT_LE(right, t.columns) << "the right side is in view";
+    EXPECT_EQ(at(top, right).glyph, 0x2510u);
+    EXPECT_EQ(at(bottom, left).glyph, 0x2514u);
+    EXPECT_EQ(at(bottom, right).glyph, 0x2518u);
+    EXPECT_EQ(at(top + (t.error ? 2 : 1), left + 5).glyph, uint32_t('T')) << "the first text row";
+    if (!t.error) {
+        EXPECT_EQ(at(top + 6, left + 14).glyph, uint32_t('P')) << "Press a key...";
+    }
+    EXPECT_GT(cursorRow, bottom) << "the prompt below the box";
+    EXPECT_EQ(cursorColumn, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShortTerminalTest,
+    ::testing::Values(ShortTerminal{15, 80, false}, ShortTerminal{12, 80, false},
+                      ShortTerminal{12, 46, false}, ShortTerminal{12, 100, false},
+                      ShortTerminal{20, 60, false}, ShortTerminal{25, 80, false},
+                      ShortTerminal{12, 46, true}, ShortTerminal{15, 80, true},
+                      ShortTerminal{25, 80, true}));
+
+// Where the box reaches the terminal's last row, the end's line feed makes
+// the prompt's line.
+TEST_F(TerminalOutputTest, ABoxOnTheLastRowLeavesTheCursorOnANewLine) {
+    Mirror(6, 80);
+    DrawAttentionAndEnd();
+    std::string out = TakeTerminalOutput();
+    EXPECT_EQ(out.substr(out.size() - 15), "\x1b[6H\n\x1b[0m\x1b[?25h")
+        << out.substr(out.size() - 40);
+}
+
+// What the terminal shows at 80x25 is the screen from its top-left corner.
+TEST_F(TerminalOutputTest, AFullSizeTerminalShowsTheScreenWhereItIs) {
+    Mirror(30, 120);
+    DrawAttentionAndEnd();
+    int cursorRow, cursorColumn;
+    std::vector<ReplayedCell> cells =
+        Replay(TakeTerminalOutput(), cursorRow, cursorColumn, 30, 120);
+    EXPECT_EQ(cells[(8 - 1) * 120 + 18 - 1].glyph, 0x250Cu);
+    EXPECT_EQ(cursorRow, 16);
+    EXPECT_EQ(cursorColumn, 1);
 }
 
 } // namespace

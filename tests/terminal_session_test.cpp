@@ -60,6 +60,18 @@ TEST(ReportLine, IsPlainTextWithoutEscapesForADumbTerminalOrAFile) {
     ASSERT_TRUE(WaitForExit(piped, 10));
     EXPECT_EQ(piped.output.find("033"), std::string::npos) << piped.output;
     Finish(piped);
+    // NO_COLOR (no-color.org) set and not empty: no colours; empty: ignored.
+    PtyRun noColour = StartInPty(OnDriveFilled(100, 45), 25, 80, {"NO_COLOR=1"});
+    ASSERT_TRUE(WaitForExit(noColour, 10));
+    EXPECT_NE(noColour.output.find("This disk drive is 45% full.\r\n"), std::string::npos);
+    EXPECT_EQ(noColour.output.find('\x1b'), std::string::npos) << "no escape sequence at all";
+    Finish(noColour);
+    PtyRun emptyNoColour = StartInPty(OnDriveFilled(100, 45), 25, 80, {"NO_COLOR="});
+    ASSERT_TRUE(WaitForExit(emptyNoColour, 10));
+    EXPECT_NE(emptyNoColour.output.find("\x1b[97;40mThis disk drive is 45% full."),
+              std::string::npos)
+        << emptyNoColour.output;
+    Finish(emptyNoColour);
 }
 
 TEST(ReportLine, AnEmptyDriveAndAGivenCapacityLargerThanTheDrive) {
@@ -186,9 +198,13 @@ TEST(OddTerminals, WithoutUtf8TheFrameIsDrawnWithDecGraphics) {
 TEST(OddTerminals, ASmallTerminalShowsWhatFits) {
     REQUIRE_MOUNTS();
     PtyRun run = StartInPty(OnDriveFilled(100, 88), 12, 50);
-    ASSERT_TRUE(WaitForScreenText(run, "This drive", 10));
-    EXPECT_EQ(CellAt(run, 8, 18).text, "┌");
-    EXPECT_EQ(CellAt(run, 8, 50).text, "─");
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    // The window onto the screen holds the whole box, centred, with a row
+    // below it for the prompt.
+    EXPECT_EQ(CellAt(run, 3, 4).text, "┌");
+    EXPECT_EQ(CellAt(run, 3, 47).text, "┐");
+    EXPECT_EQ(CellAt(run, 9, 47).text, "┘");
+    EXPECT_EQ(CellsText(run, 8, 18, 14), "Press a key...");
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForExit(run, 10));
     Finish(run);
@@ -253,7 +269,7 @@ TEST_P(SignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
     EXPECT_EQ(WTERMSIG(run.exitStatus), c.signal);
     EXPECT_TRUE(SameModes(TerminalModes(run), before));
     std::string tail = run.output.substr(run.output.size() > 24 ? run.output.size() - 24 : 0);
-    EXPECT_NE(tail.find("\x1b[0m\x1b(B\x1b[?25h"), std::string::npos) << "colours reset";
+    EXPECT_NE(tail.find("\x1b[0m\x1b[?25h"), std::string::npos) << "colours reset";
     // Nothing that some terminals draw as a glyph (Konsole draws CAN as a box).
     EXPECT_EQ(run.output.find('\x18'), std::string::npos);
     int row, column;
@@ -485,7 +501,7 @@ TEST_P(StalledTerminalTest, ASignalStillEndsTheProgramWithinASecond) {
     // the box's pen (blinking yellow) is not left on for the shell.
     ReadFor(run, 0.3);
     std::string after = run.output.substr(stalledAt);
-    EXPECT_EQ(after.rfind("\x1b[0m\x1b(B\x1b[?25h", 0), 0u) << after.substr(0, 200);
+    EXPECT_EQ(after.rfind("\x1b[0m\x1b[?25h", 0), 0u) << after.substr(0, 200);
     Finish(run);
 }
 

@@ -25,6 +25,8 @@ void CaptureTerminal(const TerminalKind& kind) {
 }
 
 std::string TakeTerminalOutput() {
+    // What the terminal has when the program next waits.
+    TerminalOutputSettle();
     std::string out;
     out.swap(captured);
     return out;

@@ -68,6 +68,9 @@ void TerminalUpdateCells() {
     BringToScreen(false);
 }
 
+// Every update here places the cursor as it goes: nothing waits.
+void TerminalOutputSettle() {}
+
 void TerminalRequestRepaint() {}
 
 void TerminalBell() {

@@ -38,18 +38,26 @@ struct TerminalOutputState {
     std::string pending;
     size_t pendingSent = 0;
     std::deque<size_t> updateEnds;
+    // The console's cursor moved and the terminal's has not yet.
+    bool cursorDue = false;
 };
 
 TerminalOutputState terminal;
 volatile sig_atomic_t repaintRequested = 0;
-// The row a signal handler leaves the cursor on.
+// The row a signal handler leaves the cursor on (one past the terminal's
+// last: its last, then a line feed), and whether the ASCII set must be put
+// back.
 volatile sig_atomic_t emergencyRow = 1;
+volatile sig_atomic_t emergencyRows = 25;
+volatile sig_atomic_t lineDrawingUsed = 0;
 
-// The terminal's own colours, character set and a visible cursor. Its ESC
-// also ends any sequence a write was cut off in (every ECMA-48 parser starts
-// a new sequence at ESC), where CAN would be drawn as a glyph by some.
-constexpr char resetBytes[] = "\x1b[0m\x1b(B\x1b[?25h";
-constexpr char emergencyStart[] = "\x1b[0m\x1b(B\x1b[?25h\x1b[";
+// The terminal's own colours, a visible cursor and, where the line-drawing
+// set was used, the ASCII set (Emacs's terminal takes a needless one for a
+// move). Its ESC also ends any sequence a write was cut off in (every ECMA-48
+// parser starts a new sequence at ESC), where CAN would be drawn as a glyph by
+// some.
+constexpr char resetBytes[] = "\x1b[0m\x1b[?25h";
+constexpr char asciiSetBytes[] = "\x1b(B";
 
 // How long a signal handler offers its bytes to a terminal that takes none.
 constexpr long emergencyBudgetMilliseconds = 300;
@@ -201,6 +209,7 @@ void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
     terminal.mirrorKindKnown = true;
     repaintRequested = 0;
     emergencyRow = 1;
+    lineDrawingUsed = 0;
 }
 
 void TerminalOutputBegin() {
@@ -226,6 +235,9 @@ void TerminalRequestRepaint() {
 
 namespace {
 
+// The cells go out at once; the cursor's placement waits for the next wait
+// (or the end), so placements in a row go out as one, and cells stored
+// behind the cursor's back leave it hidden until then.
 void Update(bool placeCursor) {
     if (!terminal.mirroring) return;
     if (repaintRequested) {
@@ -234,8 +246,14 @@ void Update(bool placeCursor) {
         ScreenEncoderForget(Geometry());
         DropUnsentUpdates();
     }
-    std::string out = ScreenEncoderUpdate(placeCursor);
+    std::string out = ScreenEncoderCells();
+    if (placeCursor)
+        terminal.cursorDue = true;
+    else if (!out.empty())
+        out += ScreenEncoderHideCursor();
     emergencyRow = ScreenEncoderRowBelowDrawing();
+    emergencyRows = terminal.kind.rows;
+    lineDrawingUsed = ScreenEncoderUsedLineDrawing();
     if (!out.empty()) Send(out);
 }
 
@@ -247,6 +265,15 @@ void TerminalUpdate() {
 
 void TerminalUpdateCells() {
     Update(false);
+}
+
+void TerminalOutputSettle() {
+    if (!terminal.mirroring) return;
+    if (repaintRequested) Update(false);
+    if (!terminal.cursorDue) return;
+    terminal.cursorDue = false;
+    std::string out = ScreenEncoderCursor();
+    if (!out.empty()) Send(out);
 }
 
 void TerminalBell() {
@@ -264,10 +291,18 @@ void TerminalOutputFlush() {
     FlushPending();
 }
 
+// The no-color.org convention: NO_COLOR set and not empty asks for plain
+// lines without colours. (The alert's box keeps its colours: they are its
+// level.)
+bool NoColourAsked() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
 void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
     KnowKind();
     std::string out;
-    if (!text.empty() && terminal.kind.speaksEcma48) {
+    if (!text.empty() && terminal.kind.speaksEcma48 && !NoColourAsked()) {
         out = "\x1b[" + SgrParametersOf(attribute) + "m";
         out += text;
         out += "\x1b[0m";
@@ -281,8 +316,15 @@ void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak
 
 void TerminalOutputEnd() {
     if (!terminal.mirroring) return;
-    TerminalUpdate();
-    Send(resetBytes);
+    TerminalUpdateCells();
+    // The cursor where the console has it, then below the drawing if it is
+    // not there already; the reset shows it.
+    terminal.cursorDue = false;
+    std::string end = ScreenEncoderCursor(false);
+    end += ScreenEncoderLeave();
+    end += resetBytes;
+    if (ScreenEncoderUsedLineDrawing()) end += asciiSetBytes;
+    Send(end);
     ScreenEncoderAfterReset();
     // The end waits for the terminal to take it all (a signal still ends
     // the program at once).
@@ -301,16 +343,23 @@ void TerminalOutputEmergencyEnd() {
     // sending: it is dropped, so the reset is the first thing a stalled
     // reader gets when it reads again.
     tcflush(fd, TCOFLUSH);
-    char bytes[sizeof emergencyStart + 8];
-    size_t length = sizeof emergencyStart - 1;
-    std::memcpy(bytes, emergencyStart, length);
-    int row = emergencyRow;
+    char bytes[sizeof resetBytes + sizeof asciiSetBytes + 16];
+    size_t length = 0;
+    auto append = [&bytes, &length](const char* text) {
+        while (*text) bytes[length++] = *text++;
+    };
+    append(resetBytes);
+    if (lineDrawingUsed) append(asciiSetBytes);
+    append("\x1b[");
+    int row = emergencyRow > emergencyRows ? emergencyRows : emergencyRow;
     char digits[8];
     int count = 0;
     do digits[count++] = static_cast<char>('0' + row % 10);
     while ((row /= 10) > 0 && count < 7);
     while (count > 0) bytes[length++] = digits[--count];
     bytes[length++] = 'H';
+    // Where the drawing reaches the last row, a line feed makes the line.
+    if (emergencyRow > emergencyRows) bytes[length++] = '\n';
     size_t taken = WriteBounded(fd, bytes, length, 0);
     if (taken == 0) {
         // With its queue empty the terminal still takes nothing: its output

@@ -215,6 +215,9 @@ void TerminalUpdateCells() {
     TerminalUpdate();
 }
 
+// Every update here places the cursor as it goes: nothing waits.
+void TerminalOutputSettle() {}
+
 // The console API's writes never hold the program back.
 Waitable TerminalOutputWaiting() {
     return noWaitable;
