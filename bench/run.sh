@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 if [[ -z "${VOLGAUGE_BENCH_NAMESPACE:-}" ]]; then
-    "$here/scripts/setup.sh" --bench
+    "$here/scripts/setup.sh" --bench || exit
     # The program as the Debian package builds it: Release, with Debian's hardening flags.
     cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=ON \
         -DVOLGAUGE_DEBIAN_HARDENING=ON >/dev/null

@@ -4,7 +4,7 @@
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" --dos
+"$here/scripts/setup.sh" --dos || exit
 build="$here/build-dos-release"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/i386-dos-code16.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DVOLGAUGE_WERROR=ON >/dev/null

@@ -7,7 +7,7 @@ set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
-"$here/scripts/setup.sh" --tests
+"$here/scripts/setup.sh" --tests || exit
 cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOLGAUGE_FUZZ=ON \
     -DVOLGAUGE_TESTS=OFF -DVOLGAUGE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build-fuzz" --target text_to_number_fuzz key_decoder_fuzz

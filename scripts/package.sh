@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package with Debian's hardening flags, checks it with
-# lintian (failing on any error or warning), and, as root, installs it, runs
-# it without libasound2 and removes it again.
+# lintian (failing on any error or warning), and, as root, installs it into a
+# root of its own (never the system's: a VOLGAUGE the user installed stays as
+# it is), runs it there with and without libasound2, and removes it again.
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" --tests
+"$here/scripts/setup.sh" --package || exit
 build="$here/build-package"
 mandoc -T lint -W warning "$here/man/volgauge.1"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=OFF \
@@ -33,27 +34,44 @@ if ! why=$(unshare -m true 2>&1); then
     echo "package: install test skipped: no private mount namespace here (unshare -m: $why)"
     exit 0
 fi
-dpkg -i "$deb" >/dev/null
-trap 'dpkg -r volgauge >/dev/null 2>&1 || true' EXIT
+# The system's own VOLGAUGE, if any, as it is now: the test must not touch it.
+system_state() {
+    dpkg-query -W -f='${Status} ${Version}\n' volgauge 2>/dev/null || echo "not installed"
+    sha256sum /usr/bin/volgauge /usr/local/bin/volgauge 2>/dev/null || true
+}
+before=$(system_state)
+# A root of the test's own, with a dpkg database of its own: dpkg installs
+# and removes there. (libc6, the package's dependency, is the system's.)
+root=$(mktemp -d)
 drive=$(mktemp -d)
 out=$(mktemp -d)
+trap 'rm -rf "$root" "$drive" "$out"' EXIT
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: >"$root/var/lib/dpkg/status"
+# (Its warning that libc6 is not in that database is expected.)
+dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$out/dpkg" 2>&1 ||
+    { cat "$out/dpkg" >&2; exit 1; }
+[[ -x "$root/usr/bin/volgauge" && -f "$root/usr/share/man/man1/volgauge.1.gz" ]] ||
+    { echo "package: the program or its manual page was not installed" >&2; exit 1; }
+program="$root/usr/bin/volgauge"
 # on_drive USED COMMAND: COMMAND in a 100-block tmpfs with USED blocks filled.
 on_drive() {
     unshare -m sh -c "$3 mount -t tmpfs -o size=400k tmpfs '$drive' &&
         head -c $(($1 * 4096)) /dev/zero >'$drive/fill' && cd '$drive' && $2"
 }
-on_drive 45 "volgauge >'$out/report' </dev/null" ""
+on_drive 45 "'$program' >'$out/report' </dev/null" ""
 [[ "$(cat "$out/report")" == "This disk drive is 45% full." ]] ||
     { echo "package: the installed program printed: $(cat "$out/report")" >&2; exit 1; }
 # The alert's tones without ALSA's library: silent, on time, nothing printed.
 libraries=$(ldconfig -p)
 lib=$(awk '/libasound\.so\.2 /{ print $NF; exit }' <<<"$libraries")
-on_drive 97 "volgauge >'$out/screen' 2>'$out/errors' </dev/null" \
+on_drive 97 "'$program' >'$out/screen' 2>'$out/errors' </dev/null" \
     "${lib:+mount --bind /dev/null '$lib' &&}"
 grep -q "This hard drive is full!" "$out/screen" && [[ ! -s "$out/errors" ]] ||
     { echo "package: the alert without libasound2 printed:" >&2; cat "$out/screen" "$out/errors" >&2; exit 1; }
-rm -rf "$drive" "$out"
-dpkg -r volgauge >/dev/null
-trap - EXIT
-[[ ! -e /usr/bin/volgauge ]] || { echo "package: removing left /usr/bin/volgauge" >&2; exit 1; }
-echo "package: lintian clean; installed, ran with and without libasound2, removed"
+dpkg --root="$root" --force-not-root -r volgauge >/dev/null
+[[ ! -e "$root/usr/bin/volgauge" ]] || { echo "package: removing left /usr/bin/volgauge" >&2; exit 1; }
+after=$(system_state)
+[[ "$after" == "$before" ]] ||
+    { echo "package: the system's own VOLGAUGE changed: was '$before', now '$after'" >&2; exit 1; }
+echo "package: lintian clean; installed in a root of its own, ran with and without libasound2, removed; the system's VOLGAUGE untouched"

@@ -8,7 +8,7 @@
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" --tests
+"$here/scripts/setup.sh" --tests || exit
 jobs=$(nproc)
 
 # The tests that are skipped say why; this tells how many, and the reasons.

@@ -5,7 +5,7 @@
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" --windows
+"$here/scripts/setup.sh" --windows || exit
 build="$here/build-windows-release"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=OFF -DVOLGAUGE_WERROR=ON >/dev/null
