@@ -26,19 +26,19 @@
 #include <thread>
 #include <vector>
 
+#include "console/text_screen.h"
 #include "core/code_page_437.h"
 #include "host/clock.h"
 #include "host/keyboard.h"
 #include "host/pc_speaker.h"
-#include "hosts/linux/pc_speaker_path.h"
+#include "host/pc_video.h"
 #include "host/speaker.h"
 #include "host/terminal_output.h"
-#include "console/text_screen.h"
+#include "hosts/linux/pc_speaker_path.h"
 #include "main/alert_screens.h"
 #include "tests/manual_clock.h"
 #include "tests/pcm_analysis.h"
 #include "window/make_window.h"
-#include "host/pc_video.h"
 
 namespace {
 
@@ -255,6 +255,7 @@ int Growth() {
         report += line;
     }
     TerminalOutputEnd();
+    TerminalOutputDrain();
     dup2(savedOut, STDOUT_FILENO);
     std::fputs(report.c_str(), stdout);
     return 0;

@@ -9,6 +9,9 @@
 void EndProgram() {
     SpeakerStop();
     TerminalOutputEnd();
+    // The keyboard is the user's again at once, so Ctrl-C works and what is
+    // typed goes to the shell, while the terminal still takes the rest.
     TerminalSessionEnd();
+    TerminalOutputDrain();
     std::_Exit(0);
 }

@@ -1,9 +1,9 @@
 #include "console/error_stop.h"
 
 #include "console/end_program.h"
+#include "console/text_screen.h"
 #include "host/keyboard.h"
 #include "host/terminal_session.h"
-#include "console/text_screen.h"
 
 void ErrorStop(RuntimeErrorCode code, const ErrorSite& site) {
     PrintOnNewLine(FormatRuntimeError(code, site));

@@ -1,8 +1,8 @@
 #include "console/text_screen.h"
 
+#include "console/play_tone.h"
 #include "host/terminal_output.h"
 #include "host/terminal_session.h"
-#include "console/play_tone.h"
 
 namespace {
 

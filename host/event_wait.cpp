@@ -4,9 +4,12 @@
 
 #include "host/speaker.h"
 #include "host/terminal_output.h"
+#include "host/terminal_session.h"
 #include "host/wake_channel.h"
 
 namespace {
+
+constexpr Nanoseconds foregroundLook = 55'000'000; // a tick of the PC's clock
 
 struct EventWaitState {
     Waitable wake = noWaitable;
@@ -31,6 +34,10 @@ bool AwaitEvent(Nanoseconds deadline, Waitable input) {
         SpeakerService(now);
         if (now >= deadline && (input == noWaitable || looked)) return false;
         Nanoseconds wake = std::min(deadline, SpeakerNextDeadline(now));
+        // Back in the foreground after `bg`: the terminal taken again and
+        // painted; until then a look once a tick.
+        if (TerminalSessionTakeBack()) TerminalUpdate();
+        if (TerminalSessionAwaitsForeground()) wake = std::min(wake, now + foregroundLook);
 
         // The wake channel first: a repaint is never held up behind a key.
         Waitable objects[2];

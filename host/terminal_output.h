@@ -55,8 +55,11 @@ void TerminalOutputFlush();
 // speaks ECMA-48 (then back to the terminal's own colours), else as it is;
 // then a line break if asked.
 void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak);
-// Leaves the terminal in its own colours and character set, cursor shown.
+// Leaves the terminal in its own colours and character set, cursor shown:
+// the bytes are queued, and TerminalOutputDrain waits for the terminal to
+// take them (a signal still ends the program at once).
 void TerminalOutputEnd();
+void TerminalOutputDrain();
 // The same from a signal handler (async-signal-safe), with the cursor put at
 // column 1 of the row below what the program drew. The bytes are offered for a
 // bounded time only, so a terminal that does not read cannot hold a signal up.

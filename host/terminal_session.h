@@ -14,6 +14,11 @@
 bool TerminalSessionBegin();
 // Puts the keyboard back as it was found. Safe to call more than once.
 void TerminalSessionEnd();
+// Whether the program, continued in the background, waits to be the
+// terminal's foreground again; and, once it is, the terminal taken back (its
+// modes, and a repaint asked for). True when it was taken back.
+bool TerminalSessionAwaitsForeground();
+bool TerminalSessionTakeBack();
 
 // True once a session has begun on an interactive console.
 bool ConsoleIsInteractive();

@@ -56,10 +56,7 @@ TEST_P(AlertRunTest, ShowsTheBoxTextPromptAndEndsOnAKey) {
     for (int column = 32; column < 46; ++column) prompt += CellAt(run, c.promptRow, column).text;
     EXPECT_EQ(prompt, "Press a key...");
     EXPECT_FALSE(CellAt(run, c.promptRow, 32).blink);
-    int row, column;
-    CursorAt(run, row, column);
-    EXPECT_EQ(row, c.promptRow + 1);
-    EXPECT_EQ(column, 1);
+    EXPECT_TRUE(WaitForCursor(run, c.promptRow + 1, 1, 1.0)) << "the cursor below the prompt line";
     // The cleared screen is black, not the terminal's own background.
     EXPECT_EQ(CellAt(run, 1, 1).background, black);
 

@@ -195,6 +195,17 @@ void CursorAt(PtyRun& run, int& row, int& column) {
     column = pos.col + 1;
 }
 
+bool WaitForCursor(PtyRun& run, int row, int column, double seconds) {
+    double end = Now() + seconds;
+    for (;;) {
+        int r, c;
+        CursorAt(run, r, c);
+        if (r == row && c == column) return true;
+        if (Now() >= end) return false;
+        ReadFor(run, 0.02);
+    }
+}
+
 bool TerminalEchoes(PtyRun& run) {
     termios modes;
     tcgetattr(run.master, &modes);

@@ -44,6 +44,9 @@ std::string ScreenRowText(PtyRun& run, int row); // 1-based
 std::string CellsText(PtyRun& run, int row, int column, int count);
 ScreenCell CellAt(PtyRun& run, int row, int column);
 void CursorAt(PtyRun& run, int& row, int& column);
+// Reads output until the cursor is at row, column (or `seconds` pass): the
+// cursor's placement may come in a write after the cells. True if it came.
+bool WaitForCursor(PtyRun& run, int row, int column, double seconds);
 // The mode the terminal's line discipline is in now (ECHO / ICANON set?).
 bool TerminalEchoes(PtyRun& run);
 // All of the terminal's modes now, and whether two sets are the same.

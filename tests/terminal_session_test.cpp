@@ -1,12 +1,15 @@
 // How the program treats the user's terminal: the one-line report, the error
 // report, odd terminals, signals and resizes.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 
@@ -121,10 +124,7 @@ TEST(ErrorReport, ShowsTheMessageAndWaitsForAFreshKey) {
               "kOverflow in line 0 of module VOLGAUGE at address 0000:0030");
     EXPECT_EQ(ScreenRowText(run, 2).substr(0, 5), "     ");
     EXPECT_EQ(ScreenRowText(run, 3).substr(0, 31), "Hit any key to return to system");
-    int row, column;
-    CursorAt(run, row, column);
-    EXPECT_EQ(row, 4) << "the message ends with a line break";
-    EXPECT_EQ(column, 1);
+    EXPECT_TRUE(WaitForCursor(run, 4, 1, 1.0)) << "the message ends with a line break";
     EXPECT_FALSE(WaitForExit(run, 0.5)) << "typeahead does not end the wait";
     SendKeys(run, "j");
     ASSERT_TRUE(WaitForScreenText(run, ">END", 10));
@@ -370,6 +370,35 @@ TEST(Signals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
     Finish(run);
 }
 
+// Ctrl-Z, `bg` and `fg` while the tones play: bash's `fg` sends no SIGCONT
+// to a job that is already running, yet the program takes the terminal back
+// (its modes, a repaint) as soon as it is the foreground again, and a key
+// then ends the wait.
+TEST(Signals, BackgroundThenForegroundTakesTheTerminalBack) {
+    REQUIRE_MOUNTS();
+    PtyRun run = StartInPty(ProgramOnDriveFilled("bash --norc --noprofile -i", 100, 97, "", ""), 25,
+                            80, {"PS1=$ "});
+    ASSERT_TRUE(WaitForScreenText(run, "$", 5)) << run.output;
+    SendKeys(run, std::string(VOLGAUGE_BINARY) + "\r");
+    ASSERT_TRUE(WaitForScreenText(run, "[ATTENTION!]", 10)) << run.output;
+    // Ctrl-Z is a key during the alert: the stop comes as the shell's would.
+    pid_t program = FindProgram(run, "/volgauge", 2);
+    ASSERT_GT(program, 0);
+    kill(program, SIGTSTP);
+    ASSERT_TRUE(WaitForScreenText(run, "Stopped", 5)) << run.output;
+    SendKeys(run, "bg\r");
+    ReadFor(run, 0.3);
+    SendKeys(run, "fg\r");
+    ReadFor(run, 0.3);
+    EXPECT_FALSE(TerminalEchoes(run)) << "raw again within a tick of being the foreground";
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    SendKeys(run, "x");
+    ReadFor(run, 0.5);
+    SendKeys(run, "echo rc=$?\r");
+    EXPECT_TRUE(WaitForScreenText(run, "rc=0", 5)) << "a key ended the wait";
+    Finish(run);
+}
+
 TEST(Signals, InTheBackgroundTheAlertIsPlainLinesAndNeverStopsOnTheTerminal) {
     REQUIRE_MOUNTS();
     // `volgauge &` from a job-control shell: the job's process group is not
@@ -511,6 +540,101 @@ INSTANTIATE_TEST_SUITE_P(Stalled, StalledTerminalTest,
                          [](const ::testing::TestParamInfo<StalledCase>& p) {
                              return p.param.name;
                          });
+
+// A key while the terminal takes no output: the keyboard is the user's again
+// at once (Ctrl-C a signal, typing for the shell), while the end still waits
+// to deliver the final placement and reset once the terminal reads again.
+TEST(StalledTerminal, AKeyGivesTheKeyboardBackAtOnceAndTheResetFollowsLater) {
+    REQUIRE_MOUNTS();
+    PtyRun run = StartInPty("sleep 0.2; exec " + OnDriveFilled(100, 88));
+    termios before = TerminalModes(run);
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    StopTerminalOutput(run, true);
+    // Repaints that the stopped terminal cannot take: more than it holds.
+    for (int resize = 0; resize < 8; ++resize) {
+        Resize(run, resize % 2 ? 25 : 26, 80);
+        usleep(50'000);
+    }
+    ASSERT_FALSE(WaitForExit(run, 0.2));
+    size_t stalledAt = run.output.size();
+    SendKeys(run, "x");
+    usleep(100'000);
+    EXPECT_TRUE(SameModes(TerminalModes(run), before)) << "the keyboard's modes back within 0.1 s";
+    EXPECT_FALSE(WaitForExit(run, 0.5)) << "the end waits for the terminal";
+    StopTerminalOutput(run, false);
+    ASSERT_TRUE(WaitForExit(run, 5));
+    EXPECT_TRUE(ExitedZero(run));
+    std::string after = run.output.substr(stalledAt);
+    // The last placement (CR LF to row 15, after the output processing's CR),
+    // then the reset.
+    EXPECT_EQ(after.substr(after.size() - 13), "\r\r\n\x1b[0m\x1b[?25h")
+        << after.substr(after.size() - 60);
+    int row, column;
+    CursorAt(run, row, column);
+    EXPECT_EQ(row, 15);
+    EXPECT_EQ(column, 1);
+    Finish(run);
+}
+
+// Another program's output to the same terminal is not the program's to
+// drop: a signal's way out keeps all of it.
+TEST(StalledTerminal, ASignalDropsNothingAnotherProgramWrote) {
+    REQUIRE_MOUNTS();
+    // The other program writes 19,000 bytes while nobody reads the terminal.
+    // (The shell stays, so the terminal outlives the program.)
+    PtyRun run = StartInPty("(sleep 1; head -c 19000 /dev/zero | tr '\\0' o) & " +
+                            OnDriveFilled(100, 88, "", "true") + "; wait");
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    usleep(1'500'000); // not reading: the other program fills the terminal
+    pid_t program = FindProgram(run, "/volgauge", 1);
+    ASSERT_GT(program, 0);
+    kill(program, SIGTERM);
+    ASSERT_TRUE(WaitForExit(run, 5)) << "the program and the other one ended";
+    size_t others = std::count(run.output.begin(), run.output.end(), 'o');
+    // The program's own texts hold a few o's of their own.
+    size_t own = 0;
+    for (const char* text : {"This drive is getting full!", "Currently there is more than",
+                             "85% of it in use. This would be",
+                             "A good time to archive some things.", "[NOTICE!]", "Press a key..."})
+        own += std::count(text, text + std::strlen(text), 'o');
+    EXPECT_EQ(others, 19000u + own);
+    Finish(run);
+}
+
+// With no descriptor to spare (RLIMIT_NOFILE at 6) the output still never
+// blocks: a stalled terminal with resizes does not hold the key wait, and a
+// signal still gets the reset through.
+TEST(StalledTerminal, WithFewDescriptorsNothingHangs) {
+    REQUIRE_MOUNTS();
+    for (bool bySignal : {false, true}) {
+        PtyRun run =
+            StartInPty("sleep 0.2; exec " + OnDriveFilled(100, 88, "", "", "prlimit --nofile=6 "));
+        termios before = TerminalModes(run);
+        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+        StopTerminalOutput(run, true);
+        for (int resize = 0; resize < 8; ++resize) {
+            Resize(run, resize % 2 ? 25 : 26, 80);
+            usleep(50'000);
+        }
+        size_t stalledAt = run.output.size();
+        if (bySignal) {
+            kill(run.pid, SIGTERM);
+            EXPECT_TRUE(WaitForExit(run, 2)) << "ended within the signal's budget";
+        } else {
+            SendKeys(run, "x");
+            usleep(200'000);
+            EXPECT_TRUE(SameModes(TerminalModes(run), before)) << "the key was read";
+        }
+        StopTerminalOutput(run, false);
+        ASSERT_TRUE(WaitForExit(run, 5));
+        ReadFor(run, 0.3);
+        std::string after = run.output.substr(stalledAt);
+        EXPECT_NE(after.find("\x1b[0m\x1b[?25h"), std::string::npos)
+            << (bySignal ? "signal" : "key");
+        EXPECT_TRUE(SameModes(TerminalModes(run), before));
+        Finish(run);
+    }
+}
 
 TEST(StalledTerminal, RepaintsThatWaitedAreReplacedByTheNewestOne) {
     REQUIRE_MOUNTS();

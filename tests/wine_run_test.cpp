@@ -278,12 +278,40 @@ TEST_P(WineTonesTest, EachToneHasItsFrequencyOrderAndLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, WineTonesTest,
-    // ATTENTION!'s tones are checked as the sound card queues them, in the
-    // Windows suite: Wine's mixer, which runs ahead of a device without a
-    // clock, plays some of its 56.6 ms stretches twice over.
-    ::testing::Values(WinePattern{"Warning", 91, {{700, 5}, {100, 7}}, 3}),
-    [](const ::testing::TestParamInfo<WinePattern>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Patterns, WineTonesTest,
+                         // ATTENTION!'s tones are checked as the sound card queues them, in the
+                         // Windows suite: Wine's mixer, which runs ahead of a device without a
+                         // clock, plays some of its 56.6 ms stretches twice over.
+                         ::testing::Values(WinePattern{"Warning", 91, {{700, 5}, {100, 7}}, 3}),
+                         [](const ::testing::TestParamInfo<WinePattern>& p) {
+                             return p.param.name;
+                         });
+
+// Wine takes the console's keys from its standard input: from /dev/null no
+// key can come, so the alert does not wait, as on Linux without a keyboard.
+TEST_F(WineRun, WithInputFromDevNullTheAlertDoesNotWait) {
+    REQUIRE_MOUNTS();
+    PtyRun run = StartInPty(OnDriveUnderWine(100, 91, "< /dev/null", "echo AFTER"), 25, 80,
+                            WineEnvironment());
+    EXPECT_TRUE(WaitForScreenText(run, "AFTER", 60)) << "no key was pressed";
+    EXPECT_NE(run.output.find("This drive is almost full!"), std::string::npos);
+    Finish(run);
+}
+
+// Keys typed while the box grows or the tones sound are no echo on the box:
+// Wine's terminal is raw from the start.
+TEST_F(WineRun, KeysTypedDuringTheTonesAreNotEchoed) {
+    REQUIRE_MOUNTS();
+    PtyRun run = StartInPty(OnDriveUnderWine(100, 91, "", "echo AFTER"), 25, 80, WineEnvironment());
+    ASSERT_TRUE(WaitForScreenText(run, "[WARNING!]", 60)) << run.output;
+    ReadFor(run, 0.3);
+    size_t typedAt = run.output.size();
+    SendKeys(run, "hello");
+    ASSERT_TRUE(WaitForScreenText(run, "AFTER", 30)) << "the first key ended the wait";
+    std::string after = run.output.substr(typedAt);
+    EXPECT_EQ(after.substr(0, after.find("Press a key...")).find('h'), std::string::npos)
+        << "echoed before the prompt: " << after.substr(0, 200);
+    Finish(run);
+}
 
 } // namespace

@@ -101,3 +101,6 @@ void TerminalOutputEnd() {
 }
 
 void TerminalOutputEmergencyEnd() {}
+
+// Every write here is whole when it returns.
+void TerminalOutputDrain() {}

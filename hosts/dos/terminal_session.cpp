@@ -14,3 +14,11 @@ void TerminalSessionEnd() {}
 bool ConsoleIsInteractive() {
     return StandardOutputIsScreen();
 }
+
+// No job control here: the console is the program's for the whole run.
+bool TerminalSessionAwaitsForeground() {
+    return false;
+}
+bool TerminalSessionTakeBack() {
+    return false;
+}

@@ -16,6 +16,7 @@
 
 #include "core/screen_encoder.h"
 #include "hosts/posix/locale.h"
+#include "hosts/posix/terminal_descriptors.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ struct TerminalOutputState {
     // A descriptor of the terminal's own that never blocks: the mirror's
     // updates and the signal handlers' bytes go through it.
     int ownDescriptor = -1;
+    bool ownDescriptorIsKeyboard = false; // then the session closes it
+    int keyboard = -1;
     // What the terminal has not taken yet of the mirror's updates, and where
     // each of them ends; the first may be partly sent.
     std::string pending;
@@ -166,6 +169,17 @@ void OpenOwnDescriptor() {
     if (terminal.ownDescriptor >= 0) return;
     const char* name = ttyname(STDOUT_FILENO);
     if (name) terminal.ownDescriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (terminal.ownDescriptor >= 0 || terminal.keyboard < 0) return;
+    // No descriptor to spare: the keyboard's is an open of the session's own,
+    // so making it non-blocking touches nothing the shell shares (its reads
+    // come only after poll says a byte is there).
+    // (The keyboard is the controlling terminal; standard output is that
+    // terminal where it is one whose session is the process's.)
+    if (tcgetsid(STDOUT_FILENO) != getsid(0) || tcgetsid(terminal.keyboard) != getsid(0)) return;
+    int flags = fcntl(terminal.keyboard, F_GETFL);
+    if (flags < 0 || fcntl(terminal.keyboard, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    terminal.ownDescriptor = terminal.keyboard;
+    terminal.ownDescriptorIsKeyboard = true;
 }
 
 long MonotonicMilliseconds() {
@@ -201,7 +215,8 @@ ScreenGeometry Geometry() {
 } // namespace
 
 void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
-    if (terminal.ownDescriptor >= 0) close(terminal.ownDescriptor);
+    if (terminal.ownDescriptor >= 0 && !terminal.ownDescriptorIsKeyboard)
+        close(terminal.ownDescriptor);
     terminal = TerminalOutputState{};
     terminal.sink = sink;
     terminal.kind = kind;
@@ -210,6 +225,10 @@ void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
     repaintRequested = 0;
     emergencyRow = 1;
     lineDrawingUsed = 0;
+}
+
+void TerminalOutputOfferKeyboard(int keyboard) {
+    terminal.keyboard = keyboard;
 }
 
 void TerminalOutputBegin() {
@@ -326,8 +345,9 @@ void TerminalOutputEnd() {
     if (ScreenEncoderUsedLineDrawing()) end += asciiSetBytes;
     Send(end);
     ScreenEncoderAfterReset();
-    // The end waits for the terminal to take it all (a signal still ends
-    // the program at once).
+}
+
+void TerminalOutputDrain() {
     while (!terminal.pending.empty()) {
         pollfd writable{terminal.ownDescriptor, POLLOUT, 0};
         if (poll(&writable, 1, -1) < 0 && errno != EINTR) break;
@@ -339,10 +359,10 @@ void TerminalOutputEnd() {
 void TerminalOutputEmergencyEnd() {
     if (!terminal.mirroring || terminal.ownDescriptor < 0) return;
     int fd = terminal.ownDescriptor;
-    // On the way out, what the terminal has not taken yet is not worth
-    // sending: it is dropped, so the reset is the first thing a stalled
-    // reader gets when it reads again.
-    tcflush(fd, TCOFLUSH);
+    // What the program has not handed to the terminal yet waits in its own
+    // queue and is simply never sent. What the terminal already holds (the
+    // program's earlier updates, and anything another program wrote) is not
+    // the program's to drop: the reset follows it.
     char bytes[sizeof resetBytes + sizeof asciiSetBytes + 16];
     size_t length = 0;
     auto append = [&bytes, &length](const char* text) {
@@ -360,15 +380,20 @@ void TerminalOutputEmergencyEnd() {
     bytes[length++] = 'H';
     // Where the drawing reaches the last row, a line feed makes the line.
     if (emergencyRow > emergencyRows) bytes[length++] = '\n';
-    size_t taken = WriteBounded(fd, bytes, length, 0);
-    if (taken == 0) {
-        // With its queue empty the terminal still takes nothing: its output
-        // is suspended (Ctrl-S, a frozen window). The reset goes through, and
-        // the suspension is put back as the user left it.
-        tcflow(fd, TCOON);
-        WriteBounded(fd, bytes, length, emergencyBudgetMilliseconds);
-        tcflow(fd, TCOOFF);
+    size_t taken = WriteBounded(fd, bytes, length, emergencyBudgetMilliseconds);
+    if (taken > 0) {
+        WriteBounded(fd, bytes + taken, length - taken, emergencyBudgetMilliseconds);
         return;
     }
+    // Nothing taken for the whole budget: the terminal's output is suspended
+    // (Ctrl-S, a frozen window), or it holds all it can and nobody reads. A
+    // suspended terminal takes the reset once resumed, and the suspension is
+    // put back as the user left it; a full one was not suspended and is left
+    // so. (Had the reader come back just then, the reset would have gone
+    // through in the budget already.)
+    tcflow(fd, TCOON);
+    taken = WriteBounded(fd, bytes, length, 0);
+    if (taken == 0) return;
     WriteBounded(fd, bytes + taken, length - taken, emergencyBudgetMilliseconds);
+    tcflow(fd, TCOOFF);
 }

@@ -11,13 +11,17 @@
 #include "host/keyboard.h"
 #include "host/speaker.h"
 #include "host/terminal_output.h"
+#include "hosts/posix/terminal_descriptors.h"
 
 namespace {
 
 struct SessionState {
     bool decided = false;
     bool interactive = false;
-    bool raw = false; // the keyboard's modes are the program's
+    bool raw = false; // the keyboard's modes are the program's while in the foreground
+    // Whether the raw modes are on the terminal now: not while stopped or
+    // continued in the background, until the program is the foreground again.
+    volatile sig_atomic_t modesTaken = 0;
     int keyboard = -1;
     termios originalModes;
     termios rawModes;
@@ -51,6 +55,7 @@ bool InForeground() {
 void GiveTerminalBack() {
     bool foreground = InForeground();
     if (state.raw && foreground) tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
+    state.modesTaken = 0;
     SpeakerEmergencyStop();
     if (foreground) TerminalOutputEmergencyEnd();
 }
@@ -59,7 +64,10 @@ void GiveTerminalBack() {
 // alone: a key read there stops the program, and the continue that brings it
 // to the foreground takes the terminal then.
 void TakeTerminalAgain() {
-    if (state.raw && InForeground()) tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
+    if (state.raw && InForeground()) {
+        tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
+        state.modesTaken = 1;
+    }
     TerminalRequestRepaint();
     EventWaitWake();
 }
@@ -161,6 +169,7 @@ void TakeRawMode() {
     // Output processing stays as the shell had it. TCSANOW, not TCSAFLUSH:
     // keys typed before now are kept for the key wait.
     tcsetattr(state.keyboard, TCSANOW, &raw);
+    state.modesTaken = 1;
 }
 
 } // namespace
@@ -172,6 +181,7 @@ bool TerminalSessionBegin() {
     state.keyboard = OpenKeyboard();
     if (state.keyboard < 0) return false;
     state.interactive = true;
+    TerminalOutputOfferKeyboard(state.keyboard);
 
     EventWaitBegin();
     KeyboardAttach(state.keyboard, true);
@@ -198,7 +208,29 @@ void TerminalSessionEnd() {
     sigprocmask(SIG_BLOCK, &block, &old);
     tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
     state.raw = false;
+    state.modesTaken = 0;
     sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// `bg` continues the program in the background (it leaves the terminal
+// alone there), and a shell's `fg` then sends no SIGCONT to a job already
+// running: the wait looks, once a tick, whether the program is the
+// foreground again.
+bool TerminalSessionAwaitsForeground() {
+    return state.raw && !state.modesTaken;
+}
+
+bool TerminalSessionTakeBack() {
+    if (!TerminalSessionAwaitsForeground() || !InForeground()) return false;
+    sigset_t block, old;
+    sigemptyset(&block);
+    AddHandledSignals(block);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    tcsetattr(state.keyboard, TCSANOW, &state.rawModes);
+    state.modesTaken = 1;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    TerminalRequestRepaint();
+    return true;
 }
 
 bool ConsoleIsInteractive() {

@@ -259,3 +259,6 @@ void TerminalOutputEmergencyEnd() {
     COORD at{console.originColumn, static_cast<SHORT>(console.originRow + RowBelowDrawing() - 1)};
     SetConsoleCursorPosition(console.output, at);
 }
+
+// Every write here is whole when it returns.
+void TerminalOutputDrain() {}

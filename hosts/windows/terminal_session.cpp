@@ -29,8 +29,20 @@ BOOL WINAPI OnControl(DWORD) {
     return FALSE;
 }
 
+// Wine shows the console on the Unix terminal it runs in and takes the
+// console's keys from its standard input: where that is not the console
+// (`wine volgauge.exe < /dev/null`), no key can ever come. (On Windows the
+// console's input is the keyboard whatever standard input is.)
+bool KeysCanCome() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    DWORD mode;
+    return !wine || GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
+
 // The console's own input, whatever standard input was redirected to.
 HANDLE OpenKeyboard() {
+    if (!KeysCanCome()) return INVALID_HANDLE_VALUE;
     return CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_EXISTING, 0, nullptr);
 }
@@ -42,6 +54,12 @@ void TakeRawMode() {
                 ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
     DWORD raw = (state.originalMode & ~off) | ENABLE_WINDOW_INPUT;
     state.raw = SetConsoleMode(state.keyboard, raw) != 0;
+    // Wine puts the Unix terminal into raw mode only when the console's input
+    // is first looked at: a look now, so that keys typed while the box grows
+    // are not echoed over it. (Nothing is taken from the input.)
+    INPUT_RECORD record;
+    DWORD count = 0;
+    PeekConsoleInputW(state.keyboard, &record, 1, &count);
 }
 
 } // namespace
@@ -77,4 +95,12 @@ void TerminalSessionEnd() {
 
 bool ConsoleIsInteractive() {
     return state.interactive;
+}
+
+// No job control here: the console is the program's for the whole run.
+bool TerminalSessionAwaitsForeground() {
+    return false;
+}
+bool TerminalSessionTakeBack() {
+    return false;
 }
