@@ -10,6 +10,10 @@
 constexpr uint16_t inputFlagsMask = 0x0FD5;
 constexpr int16_t dosInterrupt = 0x21;
 
+// What DOS's drive query (function 36h) measures here, as the help says it:
+// the default drive under DOS, the drive of the current directory elsewhere.
+extern const char measuredDriveLine[];
+
 // A number outside 0-255 is refused: nothing is raised, the output stays as it
 // was and the number becomes -1. The input is read whole before the interrupt
 // and the output written whole after it, so one record may serve as both.

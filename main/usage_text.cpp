@@ -1,5 +1,6 @@
 #include "main/usage_text.h"
 
+#include "host/call_interrupt.h"
 #include "main/usage_level.h"
 
 #ifndef VOLGAUGE_VERSION
@@ -21,7 +22,7 @@ constexpr RequestWord requestWords[] = {
 
 constexpr const char* helpLines[] = {
     "Usage: VOLGAUGE [megabytes]",
-    "Tells how full the drive of the current directory is.",
+    nullptr, // the host's measuredDriveLine
     "",
     "  megabytes  the drive's capacity in megabytes of 1,000,000 bytes; needed",
     "             only where the drive has too many clusters to be measured",
@@ -76,5 +77,6 @@ int RequestTextLineCount(CommandRequest request) {
 }
 
 const char* RequestTextLine(CommandRequest request, int index) {
-    return request == CommandRequest::Help ? helpLines[index] : versionLines[index];
+    if (request != CommandRequest::Help) return versionLines[index];
+    return helpLines[index] ? helpLines[index] : measuredDriveLine;
 }

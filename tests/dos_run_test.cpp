@@ -284,7 +284,10 @@ TEST(DosRun, HelpAndVersionMeasureNothing) {
     DosRun run;
     ASSERT_TRUE(
         RunInDosBox(run, "svga_s3", {512, 8, 2000, 60}, {"d:\\VOLGAUGE.COM /? > d:\\OUT.TXT"}));
-    EXPECT_EQ(run.output.rfind("Usage: VOLGAUGE [megabytes]\r\n", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.rfind(
+                  "Usage: VOLGAUGE [megabytes]\r\nTells how full the current drive is.\r\n", 0),
+              0u)
+        << run.output;
     DosRun version;
     ASSERT_TRUE(
         RunInDosBox(version, "svga_s3", halfFull, {"d:\\VOLGAUGE.COM --version > d:\\OUT.TXT"}));

@@ -19,6 +19,7 @@ TEST(UsageText, OnlyTheExactWordsAskForHelpOrTheVersion) {
         {"/? ", CommandRequest::Measure},       {"-H", CommandRequest::Measure},
         {"--HELPX", CommandRequest::Measure},   {"--VERS", CommandRequest::Measure},
         {"/", CommandRequest::Measure},         {"?", CommandRequest::Measure},
+        {"/H", CommandRequest::Measure},        {"-?", CommandRequest::Measure},
     };
     for (const RequestCase& c : cases)
         EXPECT_EQ(RequestOfCommandTail(c.tail), c.request) << '"' << c.tail << '"';
@@ -32,7 +33,11 @@ TEST(UsageText, HelpNamesTheArgumentTheLevelsAndTheExitCodeInLinesThatFit) {
         all += line;
         all += '\n';
     }
-    EXPECT_EQ(all.rfind("Usage: VOLGAUGE [megabytes]\n", 0), 0u) << all;
+    EXPECT_EQ(all.rfind("Usage: VOLGAUGE [megabytes]\nTells how full the drive of the current "
+                        "directory is.\n",
+                        0),
+              0u)
+        << all;
     for (const char* part : {"1,000,000 bytes", "87%", "NOTICE!", "WARNING!", "ATTENTION!",
                              "ERROR!", "exit code is always 0"})
         EXPECT_NE(all.find(part), std::string::npos) << part;

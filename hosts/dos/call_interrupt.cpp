@@ -4,6 +4,8 @@
 // DS and ES stay on the program's segment.
 #include "host/call_interrupt.h"
 
+const char measuredDriveLine[] = "Tells how full the current drive is.";
+
 extern "C" {
 // The record the raise works on, and the interrupt instruction, whose number
 // byte is set before each call (in a .COM the code is the program's memory).

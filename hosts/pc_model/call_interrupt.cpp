@@ -2,6 +2,8 @@
 
 #include "hosts/pc_model/disk_free_space.h"
 
+const char measuredDriveLine[] = "Tells how full the drive of the current directory is.";
+
 namespace {
 
 constexpr uint16_t carryFlag = 0x0001;
