@@ -17,8 +17,17 @@ fi
 bin="$here/build-bench/volgauge"
 tool="$here/build-bench/bench/volgauge_bench"
 work=$(mktemp -d /tmp/volgauge-bench-XXXXXX)
-# The drives are mounts of this namespace only; what is left of them goes too.
-trap 'umount "$work"/* 2>/dev/null; rm -rf "$work"' EXIT
+# The drives are mounts of this namespace only; what is left of them goes
+# too. (Only the mount points are unmounted, and nothing in the trap may stop
+# it before the directory is removed.)
+cleanup() {
+    set +e
+    for dir in "$work"/*/; do
+        mountpoint -q "$dir" && umount "$dir"
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 # drive NAME USED: a 100-block tmpfs with USED blocks filled.
 drive() {
     mkdir -p "$work/$1"

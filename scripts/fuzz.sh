@@ -11,13 +11,22 @@ seconds=${1:-30}
 cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOLGAUGE_FUZZ=ON \
     -DVOLGAUGE_TESTS=OFF -DVOLGAUGE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build-fuzz" --target text_to_number_fuzz key_decoder_fuzz
-status=0
-for target in text_to_number key_decoder; do
+targets=(text_to_number key_decoder)
+# The targets run side by side, each for the whole time.
+pids=()
+for target in "${targets[@]}"; do
     work="$here/build-fuzz/$target"
     mkdir -p "$work/corpus" "$work/artifacts"
     cp "$here/fuzz/regressions/$target/"* "$work/corpus/" 2>/dev/null || true
-    if ! "$here/build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=256 \
-        -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1; then
+    "$here/build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=256 \
+        -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    work="$here/build-fuzz/$target"
+    if ! wait "${pids[$i]}"; then
         status=1
         tail -n 30 "$work/log"
         for crash in "$work/artifacts/"*; do

@@ -10,6 +10,12 @@ trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" 
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" --tests || exit
 jobs=$(nproc)
+# Most end-to-end tests wait on the clock (tones, the box's growth, DOSBox's
+# ticks) rather than on the processor, so more of them run at once than there
+# are cores; those that measure time against the wall clock run alone.
+test_jobs=$((jobs < 3 ? 6 : jobs * 2))
+# The closing line's figures, over every suite.
+passed=0 failed=0 skipped=0
 
 # The tests that are skipped say why; this tells how many, and the reasons.
 report_skips() {
@@ -19,6 +25,8 @@ report_skips() {
     # GoogleTest names a skipped test three times (as it ends, and twice in
     # its summary); only the line that ends it carries the time taken.
     count=$(grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' "$log" || true)
+    skipped=$((skipped + count))
+    passed=$((passed - count))
     if [[ "$count" -gt 0 ]]; then
         echo "$count tests skipped in $(basename "$1"):"
         grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c
@@ -31,7 +39,14 @@ run_suite() {
     cmake -S "$here" -B "$dir" -G Ninja -DVOLGAUGE_TESTS=ON -DVOLGAUGE_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     local status=0
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=$?
+    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" | tee "$dir/ctest.log" || status=$?
+    # "100% tests passed, 0 tests failed out of 344"
+    local counts
+    counts=$(sed -n 's/.* \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' "$dir/ctest.log")
+    if [[ -n "$counts" ]]; then
+        failed=$((failed + ${counts% *}))
+        passed=$((passed + ${counts#* } - ${counts% *}))
+    fi
     report_skips "$dir"
     return $status
 }
@@ -65,5 +80,7 @@ step "sanitizer suite" run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON \
 unset ASAN_OPTIONS UBSAN_OPTIONS
 step "fuzzing" "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
 step "package" "$here/scripts/package.sh"
-step "Windows zip" "$here/scripts/windows.sh"
-step "DOS zip" "$here/scripts/dos.sh"
+# The zips of the builds the suites tested.
+step "Windows zip" env VOLGAUGE_BUILT="$here/build-windows" "$here/scripts/windows.sh"
+step "DOS zip" env VOLGAUGE_BUILT="$here/build-dos" "$here/scripts/dos.sh"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
