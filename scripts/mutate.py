@@ -47,6 +47,8 @@ POSIX_ONLY = ("hosts/posix/", "hosts/linux/")
 WINDOWS_ONLY = ("hosts/windows/",)
 DOS_ONLY = ("hosts/dos/",)
 PC_MODEL = ("hosts/pc_model/", "host/tone_samples.cpp")
+# DOS files whose plain C++ the Linux unit tests build as well.
+DOS_AND_HOST_TESTED = ("hosts/dos/runtime_parts.cpp",)
 
 # Rules: (name, pattern, replacement). Each match of a pattern on a code
 # line is one mutant.
@@ -262,6 +264,8 @@ def sample(mutants, count, seed):
 
 
 def hosts_of(path):
+    if path.startswith(DOS_AND_HOST_TESTED):
+        return ["posix", "dos"]
     if path.startswith(POSIX_ONLY):
         return ["posix"]
     if path.startswith(WINDOWS_ONLY):

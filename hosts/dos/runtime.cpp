@@ -7,6 +7,7 @@
 #include <new>
 
 #include "hosts/dos/clock_give_back.h"
+#include "hosts/dos/runtime_parts.h"
 
 extern "C" {
 
@@ -21,10 +22,7 @@ void* memmove(void* to, const void* from, size_t count) {
     auto* d = static_cast<unsigned char*>(to);
     auto* s = static_cast<const unsigned char*>(from);
     if (d <= s || d >= s + count) return memcpy(to, from, count);
-    while (count-- > 0) {
-        d[count] = s[count];
-        asm volatile("" ::: "memory");
-    }
+    CopyBackward(d, s, count);
     return to;
 }
 
@@ -97,21 +95,8 @@ double floor(double x) {
     return static_cast<double>(floorl(x));
 }
 
-// Unsigned 64-bit division by shifts and subtractions only, so nothing here
-// is lowered to a call of these very functions.
-static uint64_t DivideUnsigned(uint64_t n, uint64_t d, uint64_t* remainder) {
-    uint64_t q = 0, r = 0;
-    for (int bit = 63; bit >= 0; --bit) {
-        r = (r << 1) | ((n >> bit) & 1);
-        if (r >= d) {
-            r -= d;
-            q |= uint64_t{1} << bit;
-        }
-    }
-    if (remainder) *remainder = r;
-    return q;
-}
-
+// 64-bit division for a 16-bit target: shifts and subtractions only, so
+// nothing here is lowered to a call of these very functions.
 uint64_t __udivdi3(uint64_t n, uint64_t d) {
     return DivideUnsigned(n, d, nullptr);
 }
@@ -123,72 +108,31 @@ uint64_t __umoddi3(uint64_t n, uint64_t d) {
 }
 
 int64_t __divdi3(int64_t n, int64_t d) {
-    bool negative = (n < 0) != (d < 0);
-    uint64_t q = DivideUnsigned(n < 0 ? 0 - uint64_t(n) : uint64_t(n),
-                                d < 0 ? 0 - uint64_t(d) : uint64_t(d), nullptr);
-    return negative ? -int64_t(q) : int64_t(q);
+    return DivideSigned(n, d);
 }
 
 int64_t __moddi3(int64_t n, int64_t d) {
-    uint64_t r;
-    DivideUnsigned(n < 0 ? 0 - uint64_t(n) : uint64_t(n), d < 0 ? 0 - uint64_t(d) : uint64_t(d),
-                   &r);
-    return n < 0 ? -int64_t(r) : int64_t(r);
+    return RemainderSigned(n, d);
 }
 
 } // extern "C"
 
-// The heap: first fit in an arena of the program's segment, free blocks
-// joined with the free blocks after them.
+// The heap: an arena of the program's segment.
 namespace {
-
-struct Block {
-    uint16_t size; // bytes after the header
-    uint16_t free;
-};
 constexpr size_t arenaSize = 6 * 1024;
-alignas(4) unsigned char arena[arenaSize];
-bool arenaReady = false;
-
-Block* Next(Block* b) {
-    return reinterpret_cast<Block*>(reinterpret_cast<unsigned char*>(b + 1) + b->size);
-}
-
-bool InArena(Block* b) {
-    return reinterpret_cast<unsigned char*>(b) < arena + arenaSize;
-}
-
+alignas(4) unsigned char arenaBytes[arenaSize];
+Arena arena{arenaBytes, arenaSize};
 } // namespace
 
 void* operator new(size_t size) {
-    if (!arenaReady) {
-        auto* first = reinterpret_cast<Block*>(arena);
-        first->size = static_cast<uint16_t>(arenaSize - sizeof(Block));
-        first->free = 1;
-        arenaReady = true;
-    }
-    size = (size + 3) & ~size_t{3};
-    for (Block* b = reinterpret_cast<Block*>(arena); InArena(b); b = Next(b)) {
-        if (!b->free) continue;
-        while (InArena(Next(b)) && Next(b)->free)
-            b->size = static_cast<uint16_t>(b->size + sizeof(Block) + Next(b)->size);
-        if (b->size < size) continue;
-        if (b->size >= size + sizeof(Block) + 4) {
-            auto* rest = reinterpret_cast<Block*>(reinterpret_cast<unsigned char*>(b + 1) + size);
-            rest->size = static_cast<uint16_t>(b->size - size - sizeof(Block));
-            rest->free = 1;
-            b->size = static_cast<uint16_t>(size);
-        }
-        b->free = 0;
-        return b + 1;
-    }
+    if (void* block = ArenaAllocate(arena, size)) return block;
     // No string space left: the program's own message for it.
     asm volatile("int $0x21" : : "a"(0x0900), "d"("Out of memory\r\n$") : "memory");
     _Exit(0);
 }
 
 void operator delete(void* p) noexcept {
-    if (p) (static_cast<Block*>(p) - 1)->free = 1;
+    ArenaFree(p);
 }
 
 void operator delete(void* p, size_t) noexcept {
