@@ -280,6 +280,17 @@ TEST(DosRun, RedirectedTheTextsArePlainLinesAndNothingWaits) {
     EXPECT_EQ(report.output, "This disk drive is 50% full.\r\n");
 }
 
+// NUL is a character device but not the screen: a batch's `> NUL` waits for
+// no key either.
+TEST(DosRun, OutputToNulWaitsForNoKey) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 240},
+                            {"d:\\WATCH.COM d:\\FRAMES.BIN d:\\VOLGAUGE.COM > NUL"}));
+    EXPECT_EQ(run.watched.returned, 0);
+    EXPECT_GE(run.watched.endTick, 0);
+    EXPECT_LT(run.watched.endTick, 30) << "it ended without a key";
+}
+
 TEST(DosRun, HelpAndVersionMeasureNothing) {
     DosRun run;
     ASSERT_TRUE(
@@ -403,11 +414,11 @@ INSTANTIATE_TEST_SUITE_P(ColourAdapters, DosGrowthTest,
 TEST(DosRun, TheErrorStopWaitsForANewKey) {
     DosRun run;
     ASSERT_TRUE(RunInDosBox(run, "svga_s3", halfFull,
-                            {"d:\\KEYS.COM 1C0D", "d:\\WATCH.COM d:\\FRAMES.BIN @30:2D78 "
+                            {"d:\\KEYS.COM 1C0D 1C0D", "d:\\WATCH.COM d:\\FRAMES.BIN @30:2D78 "
                                                   "d:\\VOLGAUGE.COM 1e39"}));
     ASSERT_FALSE(run.watched.screens.empty());
     EXPECT_EQ(run.watched.returned, 0);
-    EXPECT_GE(run.watched.endTick, 30) << "the stop ended on the key typed ahead";
+    EXPECT_GE(run.watched.endTick, 30) << "the stop ended on a key typed ahead (two were)";
     EXPECT_LE(run.watched.endTick, 32) << "the stop did not end on the key typed later";
     const WatchedScreen* waiting = nullptr;
     for (const WatchedScreen& w : run.watched.screens)
