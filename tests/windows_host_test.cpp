@@ -3,18 +3,20 @@
 // input records.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "console/play_tone.h"
+#include "host/call_interrupt.h"
 #include "host/clock.h"
 #include "host/keyboard.h"
 #include "host/speaker.h"
 #include "host/wake_channel.h"
-#include "hosts/windows/winmm_calls.h"
-#include "console/play_tone.h"
-#include "host/call_interrupt.h"
 #include "hosts/pc_model/disk_free_space.h"
+#include "hosts/windows/winmm_calls.h"
 #include "main/alert_screens.h"
+#include "tests/manual_clock.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -239,6 +241,58 @@ TEST_F(WindowsHostTest, EveryToneIsQueuedWholeThoughShorterThanTheQueue) {
         EXPECT_NEAR(measured, frequency, 0.05 * frequency) << "tone " << i;
         toneStart = toneEnd;
     }
+}
+
+// The rate of rising zero crossings of samples [first, last), in hertz.
+double FrequencyOf(const std::vector<int16_t>& samples, size_t first, size_t last) {
+    int rises = 0;
+    for (size_t s = first + 1; s < last; ++s) rises += samples[s - 1] < 0 && samples[s] > 0;
+    return rises / (double(last - first) / 48000);
+}
+
+// A silence (SOUND f, 0) drops what the card has queued: nothing sounds on
+// for the 100 ms the queue reaches ahead.
+TEST_F(WindowsHostTest, ASilenceDropsTheQueue) {
+    played.clear();
+    queue.clear();
+    WinmmUse(&recorder);
+    streamStart = ClockNow();
+    PrepareSpeaker();
+    SpeakerScheduleTone(700, 7);
+    SpeakerService(ClockNow());
+    ASSERT_TRUE(std::any_of(queue.begin(), queue.end(), [](const QueuedBuffer& q) {
+        return q.header;
+    })) << "the tone is queued ahead";
+    PlayTone(700, 0);
+    EXPECT_TRUE(std::none_of(queue.begin(), queue.end(), [](const QueuedBuffer& q) {
+        return q.header;
+    })) << "a buffer still queued after the silence";
+    SpeakerStop();
+    WinmmUse(nullptr);
+}
+
+// A card that ran dry while the program was held up (a stall longer than
+// the queue) goes on at the clock: what it plays next is the tone due now,
+// not the rest of the one whose time has passed.
+TEST_F(WindowsHostTest, AQueueThatRanDryGoesOnAtTheClock) {
+    played.clear();
+    queue.clear();
+    WinmmUse(&recorder);
+    Nanoseconds start = ClockNow();
+    streamStart = start;
+    PrepareSpeaker();
+    SpeakerScheduleTone(700, 5);
+    SpeakerScheduleTone(100, 7);
+    SpeakerService(ClockNow());
+    // Held up past the first tone's end: the card plays all it had.
+    ClockAdvance(400'000'000);
+    PlayWhatIsDue();
+    size_t before = played.size();
+    SpeakerService(ClockNow());
+    ASSERT_GT(played.size(), before + 2400) << "written again after the stall";
+    EXPECT_NEAR(FrequencyOf(played, before, played.size()), 100, 10);
+    SpeakerStop();
+    WinmmUse(nullptr);
 }
 
 } // namespace
