@@ -57,8 +57,17 @@ TEST_P(AlertRunTest, ShowsTheBoxTextPromptAndEndsOnAKey) {
     EXPECT_EQ(prompt, "Press a key...");
     EXPECT_FALSE(CellAt(run, c.promptRow, 32).blink);
     EXPECT_TRUE(WaitForCursor(run, c.promptRow + 1, 1, 1.0)) << "the cursor below the prompt line";
-    // The cleared screen is black, not the terminal's own background.
+    // The cleared screen is black, not the terminal's own background, and its
+    // blanks bright white, as the PC's cleared screen holds them.
     EXPECT_EQ(CellAt(run, 1, 1).background, black);
+    // No shadow: right of the frame and below it the cleared screen goes on.
+    const std::pair<int, int> besides[] = {
+        {c.titleRow + 1, 62}, {c.titleRow + 2, 63}, {c.promptRow + 2, 20}, {c.promptRow + 2, 62}};
+    for (auto [row, column] : besides) {
+        EXPECT_EQ(CellAt(run, row, column).text, " ") << row << "," << column;
+        EXPECT_EQ(CellAt(run, row, column).foreground, brightWhite) << row << "," << column;
+        EXPECT_EQ(CellAt(run, row, column).background, black) << row << "," << column;
+    }
 
     SendKeys(run, "\x1b[A"); // an arrow key: nothing of it may be left for the shell
     ASSERT_TRUE(WaitForScreenText(run, ">END", 10)) << run.output;

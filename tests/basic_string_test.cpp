@@ -33,6 +33,11 @@ TEST_F(BasicStringTest, StringOperationsStopOnBadArguments) {
     EXPECT_THROW(ReplaceInPlace(target, 4, "x"), RuntimeErrorRaised);
     EXPECT_THROW(CharacterFromCode(256), RuntimeErrorRaised);
     EXPECT_THROW(Blanks(-1), RuntimeErrorRaised);
+    EXPECT_THROW(RepeatCharacter(-1, 65), RuntimeErrorRaised);
+    EXPECT_THROW(RepeatCharacter(2, 256), RuntimeErrorRaised);
+    EXPECT_THROW(RepeatCharacter(2, -1), RuntimeErrorRaised);
+    EXPECT_EQ(RepeatCharacter(0, 65), "");
+    EXPECT_EQ(RepeatCharacter(3, 255), "\xff\xff\xff");
     EXPECT_THROW(LeftPart("abc", -1), RuntimeErrorRaised);
     try {
         Concatenate(Blanks(maxStringLength), "x");

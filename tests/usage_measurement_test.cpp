@@ -85,6 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                     none},
         MeasureCase{"negative_size", 8, 100, 512, 1000, "-1", L::Attention, 140, none},
         MeasureCase{"percent_overflow", 64, -1000, 512, -1, "0.0001", L::Attention, 0, overflow},
+        // The percentage's edges: 16 bits hold -32,768 to 32,767 (free 65,531 and
+        // 65,533 clusters of 4,985 bytes against -1 MB; 41,085 and 41,086 of 8,000
+        // bytes against 1 MB).
+        MeasureCase{"percent_most", 1, -5, 4985, 1, "-1", L::Attention, 32767, none},
+        MeasureCase{"percent_above_most", 1, -3, 4985, 1, "-1", L::Attention, 0, overflow},
+        MeasureCase{"percent_least", 8, -24451, 1000, 1, "1", L::Plain, -32768, none},
+        MeasureCase{"percent_below_least", 8, -24450, 1000, 1, "1", L::Plain, 0, overflow},
         MeasureCase{"zero_total_zero_used", 8, 0, 512, 0, "", L::Plain, 0, overflow},
         MeasureCase{"zero_total_some_free", 8, 10, 512, 0, "", L::Plain, 0,
                     RuntimeErrorCode::DivisionByZero},

@@ -171,7 +171,10 @@ void PlayWhatIsDue() {
 MMRESULT WINAPI FakeTimeBeginPeriod(UINT) {
     return TIMERR_NOERROR;
 }
-MMRESULT WINAPI FakeOpen(LPHWAVEOUT device, UINT, LPCWAVEFORMATEX, DWORD_PTR, DWORD_PTR, DWORD) {
+WAVEFORMATEX openedFormat{};
+MMRESULT WINAPI FakeOpen(LPHWAVEOUT device, UINT, LPCWAVEFORMATEX format, DWORD_PTR, DWORD_PTR,
+                         DWORD) {
+    openedFormat = *format;
     *device = reinterpret_cast<HWAVEOUT>(1);
     return MMSYSERR_NOERROR;
 }
@@ -219,6 +222,14 @@ TEST_F(WindowsHostTest, EveryToneIsQueuedWholeThoughShorterThanTheQueue) {
     SpeakerWaitUntilSilent();
     SpeakerStop();
     WinmmUse(nullptr);
+    // A format every device takes: 16-bit mono PCM at 48 kHz, its block and
+    // byte rate as the format's own figures require.
+    EXPECT_EQ(openedFormat.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(openedFormat.nChannels, 1);
+    EXPECT_EQ(openedFormat.nSamplesPerSec, 48000u);
+    EXPECT_EQ(openedFormat.wBitsPerSample, 16);
+    EXPECT_EQ(openedFormat.nBlockAlign, 2);
+    EXPECT_EQ(openedFormat.nAvgBytesPerSec, 96000u);
     // Sample 0 is at the start: the stream begins with the first tone.
     const std::pair<int, int> pass[] = {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}};
     auto sampleAt = [&](Nanoseconds t) {

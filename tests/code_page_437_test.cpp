@@ -1,0 +1,33 @@
+// Code page 437 as the terminal is sent it: which codes show nothing, and
+// what a terminal without UTF-8 draws for them.
+#include "core/code_page_437.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CodePage437, OnlyNulSpaceAndFFAreBlank) {
+    for (int code = 0; code < 256; ++code)
+        EXPECT_EQ(Cp437IsBlank(static_cast<uint8_t>(code)), code == 0 || code == 32 || code == 255)
+            << code;
+}
+
+TEST(CodePage437, WithoutUtf8EachCodeHasItsLineOrStandIn) {
+    struct Case {
+        uint8_t code;
+        char dec;   // in the DEC line-drawing set, or 0
+        char ascii; // the ASCII stand-in where there is none
+    } cases[] = {
+        {218, 'l', '?'}, {191, 'k', '?'}, {192, 'm', '?'}, {217, 'j', '?'}, {196, 'q', '?'},
+        {179, 'x', '?'}, {197, 'n', '?'}, {215, 'n', '?'}, {216, 'n', '?'}, {201, 'l', '?'},
+        {255, 0, ' '},   {65, 0, 'A'},    {1, 0, '@'},     {127, 0, '?'},   {130, 0, '?'},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cp437DecGraphics(c.code), c.dec) << int(c.code);
+        if (!c.dec) {
+            EXPECT_EQ(Cp437AsciiStandIn(c.code), c.ascii) << int(c.code);
+        }
+    }
+}
+
+} // namespace
