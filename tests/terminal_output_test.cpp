@@ -234,16 +234,21 @@ std::vector<ReplayedCell> Replay(const std::string& bytes, int& cursorRow, int& 
     return cells;
 }
 
-// After a resize the terminal is painted anew from whatever pen it was left
-// with; every cell and the cursor must then look as they did before.
-TEST_F(TerminalOutputTest, ARepaintShowsExactlyWhatTheTerminalShowedBefore) {
-    Mirror();
+// The ATTENTION! box as the program grows it, on a cleared screen.
+void DrawAttentionBox() {
     SetColours(15, 0);
     ClearScreen();
     int16_t top = 9, left = 19, bottom = 14, right = 60, style = 1, foreground = 140,
             background = 0, explode = 1, shadow = 0;
     BasicString title = "ATTENTION!";
     MakeWindow(top, left, bottom, right, style, foreground, background, explode, shadow, title);
+}
+
+// After a resize the terminal is painted anew from whatever pen it was left
+// with; every cell and the cursor must then look as they did before.
+TEST_F(TerminalOutputTest, ARepaintShowsExactlyWhatTheTerminalShowedBefore) {
+    Mirror();
+    DrawAttentionBox();
     PlaceCursor(11, 23);
     PrintLine("95% of it in use. System performance");
     PlaceCursor(14, 32);
@@ -284,12 +289,7 @@ TEST_F(TerminalOutputTest, ARepaintShowsExactlyWhatTheTerminalShowedBefore) {
 
 // The ATTENTION! box as the program draws it, its prompt, and the end.
 void DrawAttentionAndEnd() {
-    SetColours(15, 0);
-    ClearScreen();
-    int16_t top = 9, left = 19, bottom = 14, right = 60, style = 1, foreground = 140,
-            background = 0, explode = 1, shadow = 0;
-    BasicString title = "ATTENTION!";
-    MakeWindow(top, left, bottom, right, style, foreground, background, explode, shadow, title);
+    DrawAttentionBox();
     PlaceCursor(9, 23);
     PrintLine("This hard drive is full!");
     PlaceCursor(14, 32);

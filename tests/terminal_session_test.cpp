@@ -541,6 +541,16 @@ INSTANTIATE_TEST_SUITE_P(Stalled, StalledTerminalTest,
                              return p.param.name;
                          });
 
+// Output stopped at the key wait, then repaints that the stopped terminal
+// cannot take: more than it holds.
+void StallWithRepaints(PtyRun& run) {
+    StopTerminalOutput(run, true);
+    for (int resize = 0; resize < 8; ++resize) {
+        Resize(run, resize % 2 ? 25 : 26, 80);
+        usleep(50'000);
+    }
+}
+
 // A key while the terminal takes no output: the keyboard is the user's again
 // at once (Ctrl-C a signal, typing for the shell), while the end still waits
 // to deliver the final placement and reset once the terminal reads again.
@@ -549,12 +559,7 @@ TEST(StalledTerminal, AKeyGivesTheKeyboardBackAtOnceAndTheResetFollowsLater) {
     PtyRun run = StartInPty("sleep 0.2; exec " + OnDriveFilled(100, 88));
     termios before = TerminalModes(run);
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
-    StopTerminalOutput(run, true);
-    // Repaints that the stopped terminal cannot take: more than it holds.
-    for (int resize = 0; resize < 8; ++resize) {
-        Resize(run, resize % 2 ? 25 : 26, 80);
-        usleep(50'000);
-    }
+    StallWithRepaints(run);
     ASSERT_FALSE(WaitForExit(run, 0.2));
     size_t stalledAt = run.output.size();
     SendKeys(run, "x");
@@ -611,11 +616,7 @@ TEST(StalledTerminal, WithFewDescriptorsNothingHangs) {
             StartInPty("sleep 0.2; exec " + OnDriveFilled(100, 88, "", "", "prlimit --nofile=6 "));
         termios before = TerminalModes(run);
         ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
-        StopTerminalOutput(run, true);
-        for (int resize = 0; resize < 8; ++resize) {
-            Resize(run, resize % 2 ? 25 : 26, 80);
-            usleep(50'000);
-        }
+        StallWithRepaints(run);
         size_t stalledAt = run.output.size();
         if (bySignal) {
             kill(run.pid, SIGTERM);

@@ -207,16 +207,21 @@ MMRESULT WINAPI FakeClose(HWAVEOUT) {
 const WinmmCalls recorder = {FakeTimeBeginPeriod, FakeOpen,  FakePrepare, FakeUnprepare,
                              FakeWrite,           FakeReset, FakeClose};
 
+// The recorder in place of winmm, empty, its stream starting now.
+Nanoseconds StartRecording() {
+    played.clear();
+    queue.clear();
+    WinmmUse(&recorder);
+    streamStart = ClockNow();
+    return streamStart;
+}
+
 // ATTENTION!'s pattern as the sound card queues it, 100 ms ahead of the
 // clock: each tone sounds over the whole of its ticks, none begins with
 // silence where the card queued ahead of knowing it (its 500 Hz tone is
 // shorter than the queue).
 TEST_F(WindowsHostTest, EveryToneIsQueuedWholeThoughShorterThanTheQueue) {
-    played.clear();
-    queue.clear();
-    WinmmUse(&recorder);
-    Nanoseconds start = ClockNow();
-    streamStart = start;
+    Nanoseconds start = StartRecording();
     PrepareSpeaker();
     PlayTonePattern(AlertScreenFor(UsageLevel::Attention));
     SpeakerWaitUntilSilent();
@@ -264,10 +269,7 @@ double FrequencyOf(const std::vector<int16_t>& samples, size_t first, size_t las
 // A silence (SOUND f, 0) drops what the card has queued: nothing sounds on
 // for the 100 ms the queue reaches ahead.
 TEST_F(WindowsHostTest, ASilenceDropsTheQueue) {
-    played.clear();
-    queue.clear();
-    WinmmUse(&recorder);
-    streamStart = ClockNow();
+    StartRecording();
     PrepareSpeaker();
     SpeakerScheduleTone(700, 7);
     SpeakerService(ClockNow());
@@ -286,11 +288,7 @@ TEST_F(WindowsHostTest, ASilenceDropsTheQueue) {
 // the queue) goes on at the clock: what it plays next is the tone due now,
 // not the rest of the one whose time has passed.
 TEST_F(WindowsHostTest, AQueueThatRanDryGoesOnAtTheClock) {
-    played.clear();
-    queue.clear();
-    WinmmUse(&recorder);
-    Nanoseconds start = ClockNow();
-    streamStart = start;
+    StartRecording();
     PrepareSpeaker();
     SpeakerScheduleTone(700, 5);
     SpeakerScheduleTone(100, 7);
