@@ -289,6 +289,29 @@ TEST(DosRun, OutputToNulWaitsForNoKey) {
     EXPECT_EQ(run.watched.returned, 0);
     EXPECT_GE(run.watched.endTick, 0);
     EXPECT_LT(run.watched.endTick, 30) << "it ended without a key";
+    // Nor is the box drawn over what the screen shows (a batch's output).
+    ASSERT_FALSE(run.watched.screens.empty());
+    for (const WatchedScreen& w : run.watched.screens)
+        for (int row = 1; row <= 25; ++row)
+            ASSERT_EQ(w.screen.Text(row, 1, 80).find('\xDA'), std::string::npos)
+                << "a frame at tick " << w.tick << ", row " << row;
+}
+
+// A batch's `< NUL` or `< FILE`: a byte of standard input stands in for the
+// key, and where the input has ended nothing waits.
+TEST(DosRun, RedirectedInputStandsInForTheKey) {
+    for (const char* input : {"NUL", "d:\\KEY.TXT"}) {
+        DosRun run;
+        ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 240},
+                                {"echo x>d:\\KEY.TXT", std::string("d:\\WATCH.COM d:\\FRAMES.BIN "
+                                                                   "d:\\VOLGAUGE.COM < ") +
+                                                           input}))
+            << input;
+        EXPECT_EQ(run.watched.returned, 0) << input;
+        EXPECT_GE(run.watched.endTick, 0) << input;
+        EXPECT_LT(run.watched.endTick, 30) << input << ": it ended without a key";
+        EXPECT_GT(run.screen.RowWith("Press a key..."), 0) << input << ": the alert was shown";
+    }
 }
 
 TEST(DosRun, HelpAndVersionMeasureNothing) {
@@ -415,7 +438,7 @@ TEST(DosRun, TheErrorStopWaitsForANewKey) {
     DosRun run;
     ASSERT_TRUE(RunInDosBox(run, "svga_s3", halfFull,
                             {"d:\\KEYS.COM 1C0D 1C0D", "d:\\WATCH.COM d:\\FRAMES.BIN @30:2D78 "
-                                                  "d:\\VOLGAUGE.COM 1e39"}));
+                                                       "d:\\VOLGAUGE.COM 1e39"}));
     ASSERT_FALSE(run.watched.screens.empty());
     EXPECT_EQ(run.watched.returned, 0);
     EXPECT_GE(run.watched.endTick, 30) << "the stop ended on a key typed ahead (two were)";

@@ -40,6 +40,12 @@ BasicString PollKey() {
 void WaitForKey() {
     // Where the screen is not standard output nobody sees what waits.
     if (!StandardOutputIsScreen()) return;
+    // A batch's `< FILE` or `< NUL`: a byte of it stands in for the key, and
+    // at its end nothing waits.
+    if (!StandardInputIsKeyboard()) {
+        StandardInputReadByte();
+        return;
+    }
     while (!KeyWaiting()) AwaitEvent(ClockNow() + keyLook, noWaitable);
     TakeKey();
 }

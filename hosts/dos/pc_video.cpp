@@ -6,6 +6,7 @@
 
 #include "core/video_buffer.h"
 #include "hosts/dos/pc_ports.h"
+#include "hosts/dos/standard_output.h"
 
 uint16_t PeekWord(uint16_t segment, uint16_t offset) {
     return FarPeekWord(segment, offset);
@@ -17,7 +18,9 @@ void PokeWord(uint16_t, uint16_t, uint16_t) {
 
 void PokeByte(uint16_t segment, int32_t offset, uint8_t value) {
     if (offset < 0 || offset >= videoBufferSize) return;
-    FarPokeByte(segment, static_cast<uint16_t>(offset), value);
+    // With output redirected the screen is not the program's: what shows
+    // there (a batch's output) stays, and only the program's copy changes.
+    if (StandardOutputIsScreen()) FarPokeByte(segment, static_cast<uint16_t>(offset), value);
     videoBuffer[offset] = value;
 }
 

@@ -45,13 +45,14 @@ bool InArena(const Arena& arena, Block* b) {
 int64_t DivideSigned(int64_t n, int64_t d) {
     bool negative = (n < 0) != (d < 0);
     uint64_t q = DivideUnsigned(Magnitude(n), Magnitude(d), nullptr);
-    return negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+    // Negated as unsigned: the quotient of INT64_MIN by 1 has no positive twin.
+    return static_cast<int64_t>(negative ? 0 - q : q);
 }
 
 int64_t RemainderSigned(int64_t n, int64_t d) {
     uint64_t r;
     DivideUnsigned(Magnitude(n), Magnitude(d), &r);
-    return n < 0 ? -static_cast<int64_t>(r) : static_cast<int64_t>(r);
+    return static_cast<int64_t>(n < 0 ? 0 - r : r);
 }
 
 void* ArenaAllocate(Arena& arena, size_t size) {

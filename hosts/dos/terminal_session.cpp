@@ -6,6 +6,9 @@
 #include "hosts/dos/standard_output.h"
 
 bool TerminalSessionBegin() {
+    // Asked of DOS now, ahead of any key: a DOS call made after a Ctrl-Break
+    // was typed would end the program through INT 23h.
+    StandardInputIsKeyboard();
     return StandardOutputIsScreen();
 }
 
