@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -520,6 +521,14 @@ TEST_P(StalledTerminalTest, ASignalStillEndsTheProgramWithinASecond) {
     double sent = Seconds();
     bool ended = WaitForExit(run, 3);
     double took = Seconds() - sent;
+    // The suspension is put back as the user left it: what is written to the
+    // terminal now comes only once its output is resumed.
+    int slave = open(ptsname(run.master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    (void)!write(slave, "@@", 2);
+    close(slave);
+    ReadFor(run, 0.3);
+    EXPECT_EQ(run.output.find("@@"), std::string::npos) << "output left resumed by the program";
     StopTerminalOutput(run, false);
     ASSERT_TRUE(ended);
     EXPECT_LT(took, 1.0);
