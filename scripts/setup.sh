@@ -41,7 +41,7 @@ fi
 
 if [[ ${#missing[@]} -gt 0 ]]; then
     if [[ $(id -u) -ne 0 ]]; then
-        echo "${0##*/}: ${#missing[@]} Debian packages are missing; install them with:" >&2
+        echo "${0##*/}: Debian packages are missing (${missing[*]}); install them with:" >&2
         echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
