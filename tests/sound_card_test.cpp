@@ -33,9 +33,9 @@ void PrintTo(const PatternCase& c, std::ostream* out) {
 // `config` says and standard error to a file, and ends it with a key once the
 // last tone is over.
 void RunAlert(int usedBlocks, const std::string& config, const std::string& errors,
-              double* secondsToPrompt = nullptr) {
+              double* secondsToPrompt = nullptr, const std::string& launcher = "") {
     auto start = std::chrono::steady_clock::now();
-    PtyRun run = StartInPty(OnDriveFilled(100, usedBlocks, "2>" + errors), 25, 80,
+    PtyRun run = StartInPty(OnDriveFilled(100, usedBlocks, "2>" + errors, "", launcher), 25, 80,
                             {"ALSA_CONFIG_PATH=" + config});
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     if (secondsToPrompt)
@@ -145,6 +145,9 @@ TEST(SlowTerminalSoundCardTest, TonesKeepTheirLengthsWhileTheTerminalTakesItsTim
 struct BlockingDevice {
     const char* name;
     const char* file; // the file plugin's output: FIFO in the scratch directory, or a pipe
+    // What the program is started with: here, every real-time signal blocked,
+    // as a caller may have them, so no timer's signal can cut a blocked open.
+    const char* launcher = "";
 };
 
 void PrintTo(const BlockingDevice& d, std::ostream* out) {
@@ -164,7 +167,7 @@ TEST_P(BlockingSoundTest, TheAlertGoesOnSilentAndOnTime) {
     }
     std::string config = AlsaConfig(scratch.path, file);
     double seconds = 0;
-    RunAlert(97, config, scratch.path + "/stderr", &seconds);
+    RunAlert(97, config, scratch.path + "/stderr", &seconds, GetParam().launcher);
     // ATTENTION!: the prompt comes as the last tone starts, 65 of its 70 ticks.
     EXPECT_GT(seconds, 65 * tick);
     EXPECT_LT(seconds, 65 * tick + 1.5);
@@ -172,11 +175,13 @@ TEST_P(BlockingSoundTest, TheAlertGoesOnSilentAndOnTime) {
     std::system(("pkill -f 'sleep 3[0-9]\\.5'"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BlockingSoundTest,
-                         ::testing::Values(BlockingDevice{"open_blocks", "FIFO"},
-                                           BlockingDevice{"writes_block", "|sleep 31.5"}),
-                         [](const ::testing::TestParamInfo<BlockingDevice>& p) {
-                             return p.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, BlockingSoundTest,
+    ::testing::Values(BlockingDevice{"open_blocks", "FIFO"},
+                      BlockingDevice{"open_blocks_its_signals_blocked", "FIFO",
+                                     "perl -MPOSIX -e \"sigprocmask(SIG_BLOCK, "
+                                     "POSIX::SigSet->new(34..64)); exec @ARGV\" "},
+                      BlockingDevice{"writes_block", "|sleep 31.5"}),
+    [](const ::testing::TestParamInfo<BlockingDevice>& p) { return p.param.name; });
 
 } // namespace

@@ -3,16 +3,19 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "host/tone_samples.h"
 #include "hosts/linux/alsa_calls.h"
@@ -41,15 +44,32 @@ constexpr Nanoseconds writeAhead = 30 * nanosecondsPerMillisecond;
 constexpr Nanoseconds topUpMargin = 20 * nanosecondsPerMillisecond;
 
 // ALSA's non-blocking mode does not reach every plugin: the file plugin opens
-// and writes FIFOs and pipes as they are. The open is cut by a timer's signal
-// if it blocks (a FIFO nobody reads), and the pipes it opened are made
-// non-blocking, so a reader that falls behind costs samples, never time.
-constexpr long openBudgetMilliseconds = 500;
+// and writes FIFOs and pipes as they are, and a sound server's client may
+// wait on a condition that never comes, retrying through any signal. So the
+// device is opened on a thread of its own, which the alert waits for only
+// briefly (most devices open within it, and then wake before the first
+// tone); one that is not open within the budget is given up, never called
+// again, and the alert goes on silent and on time. The pipes it opened are
+// made non-blocking, so a reader that falls behind costs samples, never time.
+constexpr Nanoseconds openWait = 50 * nanosecondsPerMillisecond;
+constexpr Nanoseconds openBudget = 500 * nanosecondsPerMillisecond;
+constexpr Nanoseconds openLook = 5 * nanosecondsPerMillisecond;
 constexpr int mostPipes = 4;
 constexpr int highestDescriptor = 1024;
 
+// One open on its own thread. Given up, it is left to that thread, which
+// never touches anything else.
+struct OpenRequest {
+    std::atomic<bool> done{false};
+    alsa::Pcm* pcm = nullptr;
+    int result = -1;
+};
+
 struct SoundCardState {
     alsa::Pcm* pcm = nullptr;
+    OpenRequest* opening = nullptr; // an open not yet done, within its budget
+    Nanoseconds openedFrom = 0;
+    std::bitset<1024> descriptorsBefore;
     int savedStandardError = -1;
     bool streaming = false;
     int64_t samplesWritten = 0;
@@ -57,7 +77,6 @@ struct SoundCardState {
     int pipeCount = 0;
 };
 SoundCardState state;
-volatile sig_atomic_t openCut = 0;
 
 using Descriptors = std::bitset<highestDescriptor>;
 
@@ -98,46 +117,40 @@ bool APipeIsBehind() {
     return false;
 }
 
-void OnOpenTimer(int) {
-    openCut = 1;
+// The default device opened and its parameters set (where the file plugin
+// opens its file). Runs on the open's own thread, with every signal blocked.
+void OpenDevice(OpenRequest* request) {
+    alsa::Pcm* pcm = nullptr;
+    int result = library.open(&pcm, "default", alsa::streamPlayback, alsa::openNonBlocking);
+    if (result >= 0)
+        result =
+            library.setParams(pcm, alsa::formatS16LittleEndian, alsa::accessReadWriteInterleaved, 1,
+                              toneSampleRate, 1, bufferMicroseconds);
+    request->pcm = result >= 0 || pcm ? pcm : nullptr;
+    request->result = result;
+    request->done.store(true, std::memory_order_release);
 }
 
-// Opens the default device and sets its parameters (where the file plugin
-// opens its file), within a budget: a timer of its own, whose signal (caught
-// without SA_RESTART) ends a blocked open with EINTR. Negative: no device.
-int OpenWithinBudget() {
-    struct sigaction action {
-    }, previous{};
-    action.sa_handler = OnOpenTimer;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(SIGRTMIN, &action, &previous) != 0) return -1;
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGRTMIN;
-    timer_t timer;
-    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
-        sigaction(SIGRTMIN, &previous, nullptr);
-        return -1;
+// Starts the open; false where no thread can be had.
+bool StartOpen() {
+    auto* request = new OpenRequest;
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    bool started = true;
+    try {
+        std::thread(OpenDevice, request).detach();
+    } catch (...) {
+        started = false;
     }
-    openCut = 0;
-    itimerspec due{};
-    due.it_value.tv_nsec = openBudgetMilliseconds * 1'000'000;
-    timer_settime(timer, 0, &due, nullptr);
-    int opened = library.open(&state.pcm, "default", alsa::streamPlayback, alsa::openNonBlocking);
-    if (opened < 0) state.pcm = nullptr;
-    int set = opened < 0 || openCut ? -1
-                                    : library.setParams(state.pcm, alsa::formatS16LittleEndian,
-                                                        alsa::accessReadWriteInterleaved, 1,
-                                                        toneSampleRate, 1, bufferMicroseconds);
-    timer_delete(timer);
-    sigaction(SIGRTMIN, &previous, nullptr);
-    if (openCut) {
-        // Cut, or in the end in time but too late: given up without another
-        // call into it.
-        state.pcm = nullptr;
-        return -1;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!started) {
+        delete request;
+        return false;
     }
-    return opened < 0 ? opened : set;
+    state.opening = request;
+    state.openedFrom = ClockNow();
+    return true;
 }
 
 template <typename F> bool Load(F& function, const char* name) {
@@ -198,7 +211,7 @@ void Shutdown() {
 }
 
 void StartStream(Nanoseconds now) {
-    if (state.streaming) return;
+    if (state.streaming || !state.pcm) return;
     if (library.prepare(state.pcm) < 0) {
         Shutdown();
         return;
@@ -206,6 +219,33 @@ void StartStream(Nanoseconds now) {
     state.streaming = true;
     ToneSamplesStartAt(now);
     state.samplesWritten = 0;
+}
+
+// Where the open is done, the device is taken (or, where it failed, the
+// alert goes on silent); where its budget is spent, it is given up. True
+// while it is still pending.
+bool LookAtOpen(Nanoseconds now) {
+    OpenRequest* request = state.opening;
+    if (!request) return false;
+    if (!request->done.load(std::memory_order_acquire)) {
+        if (now - state.openedFrom < openBudget) return true;
+        // Given up: its thread keeps the request, and standard error stays
+        // silenced, for whatever the stack says later.
+        state.opening = nullptr;
+        return false;
+    }
+    state.opening = nullptr;
+    state.pcm = request->pcm;
+    int result = request->result;
+    delete request;
+    TakePipesOpenedSince(state.descriptorsBefore);
+    if (result < 0) {
+        Shutdown();
+        return false;
+    }
+    // Feeding silence from now wakes a sleeping sink before the first tone.
+    StartStream(now);
+    return false;
 }
 
 } // namespace
@@ -217,27 +257,25 @@ bool SoundCardOpen() {
         return false;
     }
     library.setErrorHandler(Silent);
-    Descriptors before = OpenDescriptors();
-    int opened = OpenWithinBudget();
-    TakePipesOpenedSince(before);
-    if (opened < 0) {
-        if (state.pcm) {
-            Shutdown();
-        } else {
-            state.pipeCount = 0;
-            RestoreStandardError();
-        }
+    state.descriptorsBefore = OpenDescriptors();
+    ToneSamplesReset();
+    if (!StartOpen()) {
+        RestoreStandardError();
         return false;
     }
-    // Feeding silence from the start wakes a sleeping sink before the first tone.
-    ToneSamplesReset();
-    StartStream(ClockNow());
-    return state.pcm != nullptr;
+    // Most devices are open at once: a short wait, so they wake ahead of the
+    // first tone.
+    Nanoseconds until = ClockNow() + openWait;
+    while (!state.opening->done.load(std::memory_order_acquire) && ClockNow() < until)
+        ClockSleepUntil(std::min(until, ClockNow() + nanosecondsPerMillisecond));
+    LookAtOpen(ClockNow());
+    return true;
 }
 
 void SoundCardSchedule(int frequency, Nanoseconds start, Nanoseconds end) {
-    if (!state.pcm) return;
-    StartStream(ClockNow());
+    Nanoseconds now = ClockNow();
+    LookAtOpen(now);
+    StartStream(now);
     ToneSamplesAdd(frequency, start, end);
 }
 
@@ -246,6 +284,7 @@ void SoundCardCut(Nanoseconds now) {
 }
 
 void SoundCardService(Nanoseconds now) {
+    LookAtOpen(now);
     if (!state.pcm || !state.streaming) return;
     if (ToneSamplesIdle(now)) {
         // Nothing more to play: let the stream go quiet instead of waking for it.
@@ -279,10 +318,12 @@ void SoundCardService(Nanoseconds now) {
 }
 
 Nanoseconds SoundCardNextDeadline(Nanoseconds now) {
+    if (state.opening) return now + openLook;
     if (!state.pcm || !state.streaming) return forever;
     return ToneSamplesTopUpTime(state.samplesWritten, topUpMargin, now);
 }
 
 void SoundCardClose() {
+    state.opening = nullptr; // left to its thread
     Shutdown();
 }
