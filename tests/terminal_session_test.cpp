@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <regex>
 
 #include "tests/pty_terminal.h"
 #include "tests/volgauge_runs.h"
@@ -534,12 +535,16 @@ TEST_P(StalledTerminalTest, ASignalStillEndsTheProgramWithinASecond) {
     EXPECT_LT(took, 1.0);
     EXPECT_TRUE(WIFSIGNALED(run.exitStatus));
     EXPECT_TRUE(SameModes(TerminalModes(run), before));
-    // What the stalled terminal had not taken was dropped: once it takes
-    // output again, the first thing it gets is the reset of its colours, and
-    // the box's pen (blinking yellow) is not left on for the shell.
+    // What the program had not handed to the terminal was dropped; what the
+    // terminal already held (at most the last update's few bytes, written as
+    // the output stopped) comes first, then the reset of its colours and the
+    // cursor's placement, last: the box's pen (blinking yellow) is not left on
+    // for the shell.
     ReadFor(run, 0.3);
     std::string after = run.output.substr(stalledAt);
-    EXPECT_EQ(after.rfind("\x1b[0m\x1b[?25h", 0), 0u) << after.substr(0, 200);
+    static const std::regex resetLast("\x1b\\[0m\x1b\\[\\?25h\x1b\\[[0-9]+H$");
+    EXPECT_TRUE(std::regex_search(after, resetLast)) << after.substr(0, 200);
+    EXPECT_LT(after.size(), 64u) << "only the reset and what the terminal held";
     Finish(run);
 }
 
