@@ -6,26 +6,33 @@
 
 namespace {
 
-// Standard output stays what DOS opened it as for the whole run: asked once.
-struct StandardOutputState {
+// Standard input and output stay what DOS opened them as for the whole run:
+// each asked once.
+struct StandardHandle {
     bool known = false;
-    bool screen = false;
-    bool inputKnown = false;
-    bool keyboard = false;
+    bool console = false;
 };
-StandardOutputState state;
+struct StandardHandlesState {
+    StandardHandle input, output;
+};
+StandardHandlesState state;
+
+// IOCTL 4400h on the handle: bit 7, a device; `consoleBit`, the console's
+// input (bit 0) or output (bit 1).
+bool IsConsole(StandardHandle& handle, uint16_t number, uint16_t consoleBit) {
+    if (!handle.known) {
+        uint16_t ax = 0x4400, bx = number, cx = 0, dx = 0;
+        bool failed = Dos(ax, bx, cx, dx);
+        handle.console = !failed && (dx & 0x80) && (dx & consoleBit);
+        handle.known = true;
+    }
+    return handle.console;
+}
 
 } // namespace
 
 bool StandardOutputIsScreen() {
-    if (!state.known) {
-        // IOCTL 4400h on handle 1: bit 7, a device; bit 1, the console's output.
-        uint16_t ax = 0x4400, bx = 1, cx = 0, dx = 0;
-        bool failed = Dos(ax, bx, cx, dx);
-        state.screen = !failed && (dx & 0x80) && (dx & 0x02);
-        state.known = true;
-    }
-    return state.screen;
+    return IsConsole(state.output, 1, 0x02);
 }
 
 void StandardOutputWrite(std::string_view bytes) {
@@ -36,14 +43,7 @@ void StandardOutputWrite(std::string_view bytes) {
 }
 
 bool StandardInputIsKeyboard() {
-    if (!state.inputKnown) {
-        // IOCTL 4400h on handle 0: bit 7, a device; bit 0, the console's input.
-        uint16_t ax = 0x4400, bx = 0, cx = 0, dx = 0;
-        bool failed = Dos(ax, bx, cx, dx);
-        state.keyboard = !failed && (dx & 0x80) && (dx & 0x01);
-        state.inputKnown = true;
-    }
-    return state.keyboard;
+    return IsConsole(state.input, 0, 0x01);
 }
 
 int StandardInputReadByte() {
