@@ -253,6 +253,11 @@ int WindowOrigin(int first, int last, int size, int screen) {
 // A terminal smaller than the screen follows what is drawn, with the row
 // below it for the prompt; with nothing drawn the window stays.
 void ChooseWindow() {
+    // The whole screen fits: it stays where it is, with no look at the cells.
+    if (encoder.geometry.rows >= screenRows && encoder.geometry.columns >= screenColumns) {
+        encoder.rowOrigin = encoder.columnOrigin = 0;
+        return;
+    }
     Extent drawn = DrawnExtent();
     if (drawn.top == 0) return;
     encoder.rowOrigin = 0;

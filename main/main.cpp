@@ -3,7 +3,6 @@
 
 #include "console/error_stop.h"
 #include "core/command_tail.h"
-#include "host/standard_descriptors.h"
 #include "main/usage_measurement.h"
 
 int main(int argc, char** argv) {
@@ -11,9 +10,6 @@ int main(int argc, char** argv) {
     // A reader that goes away must not kill the program: it always ends with 0.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // Before anything is opened, so no device takes a closed standard
-    // descriptor's number.
-    OpenClosedStandardDescriptors();
     SetRuntimeErrorStop(ErrorStop);
     RunVolgauge(CommandTail(argc, argv));
 }

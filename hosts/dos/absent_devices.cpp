@@ -1,8 +1,6 @@
-// What DOS does not have, or does for the program: no sound card it drives
-// (the PC speaker serves), the standard handles opened by DOS itself, and no
-// signals, so nothing ever wakes a wait.
+// What DOS does not have: no sound card it drives (the PC speaker serves),
+// and no signals, so nothing ever wakes a wait.
 #include "host/sound_card.h"
-#include "host/standard_descriptors.h"
 #include "host/wake_channel.h"
 
 bool SoundCardOpen() {
@@ -15,8 +13,6 @@ Nanoseconds SoundCardNextDeadline(Nanoseconds) {
     return forever;
 }
 void SoundCardClose() {}
-
-void OpenClosedStandardDescriptors() {}
 
 Waitable WakeChannelOpen() {
     return noWaitable;

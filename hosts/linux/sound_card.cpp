@@ -57,6 +57,8 @@ constexpr Nanoseconds openLook = 5 * nanosecondsPerMillisecond;
 constexpr int mostPipes = 4;
 constexpr int highestDescriptor = 1024;
 
+using Descriptors = std::bitset<highestDescriptor>;
+
 // One open on its own thread. Given up, it is left to that thread, which
 // never touches anything else.
 struct OpenRequest {
@@ -69,7 +71,7 @@ struct SoundCardState {
     alsa::Pcm* pcm = nullptr;
     OpenRequest* opening = nullptr; // an open not yet done, within its budget
     Nanoseconds openedFrom = 0;
-    std::bitset<1024> descriptorsBefore;
+    Descriptors descriptorsBefore; // what was open before the device
     int savedStandardError = -1;
     bool streaming = false;
     int64_t samplesWritten = 0;
@@ -77,8 +79,6 @@ struct SoundCardState {
     int pipeCount = 0;
 };
 SoundCardState state;
-
-using Descriptors = std::bitset<highestDescriptor>;
 
 Descriptors OpenDescriptors() {
     Descriptors open;

@@ -11,6 +11,7 @@
 #include "host/keyboard.h"
 #include "host/speaker.h"
 #include "host/terminal_output.h"
+#include "hosts/posix/standard_descriptors.h"
 #include "hosts/posix/terminal_descriptors.h"
 
 namespace {
@@ -177,6 +178,11 @@ void TakeRawMode() {
 bool TerminalSessionBegin() {
     if (state.decided) return state.interactive;
     state.decided = true;
+    // Every alert and the error stop begin here, before any device is opened
+    // (the keyboard, the wake pipe, the sound device, even where the alert is
+    // plain lines), so none takes a closed standard descriptor's number. The
+    // one-line report opens nothing.
+    OpenClosedStandardDescriptors();
     if (!isatty(STDOUT_FILENO)) return false;
     state.keyboard = OpenKeyboard();
     if (state.keyboard < 0) return false;

@@ -1,14 +1,8 @@
-// What Windows does not have, or does for the program.
-//
-// No PC speaker a program can reach without waiting: Beep() holds the caller
-// for the whole tone (and on today's machines plays it on the sound card
-// anyway). The speaker therefore uses the sound card.
-//
-// No standard handle to open: one that was never given is null, writes to it
-// fail and go nowhere, and the program opens its devices by handle, never by
-// number, so no file can take a standard handle's place.
+// What Windows does not have: a PC speaker a program can reach without
+// waiting. Beep() holds the caller for the whole tone (and on today's
+// machines plays it on the sound card anyway), so the speaker uses the sound
+// card.
 #include "host/pc_speaker.h"
-#include "host/standard_descriptors.h"
 
 bool PcSpeakerOpen() {
     return false;
@@ -16,5 +10,3 @@ bool PcSpeakerOpen() {
 void PcSpeakerTone(int) {}
 void PcSpeakerClose() {}
 void PcSpeakerEmergencyStop() {}
-
-void OpenClosedStandardDescriptors() {}
