@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -41,6 +42,12 @@ struct DosScreen {
         for (int row = 1; row <= 25; ++row)
             if (Text(row, 1, 80).find(text) != std::string::npos) return row;
         return 0;
+    }
+    // Every row, each on a line of its own, for a failure's message.
+    std::string Rows() const {
+        std::string rows;
+        for (int row = 1; row <= 25; ++row) rows += Text(row, 1, 80) + "\n";
+        return rows;
     }
     int CursorRow() const { return static_cast<unsigned char>(bytes[4000]) + 1; }
 };
@@ -114,7 +121,7 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
     mkdir((dir + "/c").c_str(), 0755);
     mkdir((dir + "/d").c_str(), 0755);
     mkdir((dir + "/capture").c_str(), 0755);
-    for (const char* tool : {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM"})
+    for (const char* tool : {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM", "TIGHT.COM"})
         std::system(("cp " VOLGAUGE_DOS_DIR "/" + std::string(tool) + " " + dir + "/d/").c_str());
     std::ofstream conf(dir + "/dosbox.conf");
     conf << "[dosbox]\nmachine=" << machine << "\nmemsize=16\ncaptures=" << dir << "/capture\n"
@@ -312,6 +319,26 @@ TEST(DosRun, RedirectedInputStandsInForTheKey) {
         EXPECT_LT(run.watched.endTick, 30) << input << ": it ended without a key";
         EXPECT_GT(run.screen.RowWith("Press a key..."), 0) << input << ": the alert was shown";
     }
+}
+
+// Given less than the 64 KB segment it runs in, the program says so and ends,
+// writing nowhere beyond what DOS gave it: TIGHT loads it into a block that
+// holds the file and a little more, with a block of its own right above.
+TEST(DosRun, WithTooLittleMemoryItSaysSoAndTouchesNothingElse) {
+    struct stat file;
+    ASSERT_EQ(stat(VOLGAUGE_DOS_DIR "/VOLGAUGE.COM", &file), 0);
+    char paragraphs[8];
+    std::snprintf(paragraphs, sizeof paragraphs, "%lX",
+                  static_cast<unsigned long>(file.st_size / 16 + 0x10 + 0x20));
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(
+        run, "svga_s3", {512, 8, 2000, 60},
+        {"d:\\KEYS.COM 1C0D", std::string("d:\\TIGHT.COM ") + paragraphs + " d:\\VOLGAUGE.COM"}));
+    int said = run.screen.RowWith("VOLGAUGE needs 64 KB of memory.");
+    EXPECT_GT(said, 0) << run.screen.Rows();
+    EXPECT_EQ(run.screen.RowWith("TIGHT: the memory above was kept"), said + 1)
+        << run.screen.Rows();
+    EXPECT_EQ(run.screen.RowWith("[ATTENTION!]"), 0);
 }
 
 TEST(DosRun, HelpAndVersionMeasureNothing) {

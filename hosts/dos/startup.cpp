@@ -1,6 +1,7 @@
 // Where a .COM begins, at offset 100h with every segment register on the
-// program's one segment. First, in instructions any 8086 runs, the check for
-// the machine the program needs (a 386 or later, for its 32-bit operations,
+// program's one segment. First, in instructions any 8086 runs, the check that
+// DOS gave the program the whole of that segment (its stack is at the top),
+// then the check for the machine the program needs (a 386 or later, for its 32-bit operations,
 // with a maths coprocessor, for its extended precision); then a stack whose
 // upper half is 0, the zeroed data, the static constructors, and main with the
 // command tail from the program segment prefix as its one argument.
@@ -33,6 +34,24 @@ asm(R"(
     .code16
     .globl _start
 _start:
+    # The program segment prefix's word at 2: the paragraph after the memory
+    # DOS gave us. Short of 64 KB, the stack and data would lie beyond it, and
+    # so would the stack DOS set up (at FFFEh, whatever the memory): the
+    # message is printed on a stack moved to the top of what is ours.
+    cli
+    movw 2, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $0x1000, %ax
+    jae 4f
+    movb $4, %cl
+    shlw %cl, %ax
+    subw $2, %ax
+    movw %ax, %sp
+    sti
+    jmp 2f
+4:
+    sti
     # An 8086 keeps flags bits 12-15 set; a 286 in real mode keeps them clear.
     pushfw
     popw %ax
@@ -67,8 +86,12 @@ _start:
     xorw %ax, %ax
     rep stosb
     calll VolgaugeDosMain
+2:
+    movw $volgaugeNeedsMemory, %dx
+    jmp 3f
 1:
     movw $volgaugeNeeds, %dx
+3:
     movb $0x09, %ah
     int $0x21
     movw $0x4C00, %ax
@@ -79,5 +102,7 @@ volgaugeFpuProbe:
     .word 0
 volgaugeNeeds:
     .ascii "VOLGAUGE needs a 386 or later with a maths coprocessor.\r\n$"
+volgaugeNeedsMemory:
+    .ascii "VOLGAUGE needs 64 KB of memory.\r\n$"
     .text
 )");

@@ -12,6 +12,7 @@
 
 #include "hosts/dos/bios_calls.h"
 #include "hosts/dos/pc_ports.h"
+#include "tests/dos/tool_services.h"
 
 namespace {
 
@@ -130,17 +131,13 @@ void WatchOnTick() {
 
 uint32_t watchOldTick;              // the vector the hook chains to
 uint32_t watchTickSs, watchTickEsp; // the interrupted stack
-uint32_t watchExecEsp;              // our stack across EXEC
 uint8_t watchTickStack[1024];
 
-int WatchExec(const char* name, const void* block);
 extern char WatchTickHook[];
 }
 
 // INT 1Ch, the BIOS's hook on each timer tick: every register kept, our own
 // data segment and stack for the C++ above, then on to the hook before ours.
-// EXEC (INT 21h 4B00h) may keep no register but CS:IP, so it is called with
-// the stack saved where the child cannot reach it.
 asm(R"(
     .text
     .code16
@@ -170,56 +167,9 @@ WatchTickHook:
     popw %ds
     popal
     ljmpw *%cs:watchOldTick
-
-    .globl WatchExec
-WatchExec:
-    pushl %ebp
-    pushl %ebx
-    pushl %esi
-    pushl %edi
-    movl 20(%esp), %edx
-    movl 24(%esp), %ebx
-    movl %esp, watchExecEsp
-    movw $0x4B00, %ax
-    int $0x21
-    movw %cs, %bp
-    movw %bp, %ss
-    movl %cs:watchExecEsp, %esp
-    movw %bp, %ds
-    movw %bp, %es
-    sbbl %eax, %eax
-    popl %edi
-    popl %esi
-    popl %ebx
-    popl %ebp
-    retl
 )");
 
 namespace {
-
-uint32_t GetVector(uint8_t number) {
-    uint16_t offset, segment;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
-                 : "=b"(offset), "=r"(segment)
-                 : "a"(static_cast<uint16_t>(0x3500 | number))
-                 : "memory", "cc");
-    return static_cast<uint32_t>(segment) << 16 | offset;
-}
-
-void SetVector(uint8_t number, uint32_t vector) {
-    uint16_t ax = static_cast<uint16_t>(0x2500 | number), segment = vector >> 16,
-             offset = static_cast<uint16_t>(vector);
-    asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
-                 : "+a"(ax)
-                 : "r"(segment), "d"(offset)
-                 : "memory", "cc");
-}
-
-uint16_t OurSegment() {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return segment;
-}
 
 void WriteAll(uint16_t handle, const void* data, uint16_t size) {
     uint16_t ax = 0x4000, bx = handle, cx = size,
@@ -244,40 +194,22 @@ int main(int argc, char** argv) {
         word = Word(c);
     }
     char* program = word;
-    static char tail[128];
-    uint8_t length = 0;
     while (*c == ' ') ++c;
-    tail[1] = ' ';
-    for (length = 1; *c && *c != '\r' && length < 126; ++c) tail[1 + length++] = *c;
-    tail[0] = static_cast<char>(length);
-    tail[1 + length] = '\r';
 
     uint16_t ax = 0x3C00, bx = 0, cx = 0,
              dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(file));
     if (Dos(ax, bx, cx, dx)) return 1;
     uint16_t handle = ax;
-    // A .COM owns all memory: keep our one segment and give the rest back.
-    ax = 0x4A00, bx = 0x1000, cx = 0, dx = 0;
-    asm volatile("int $0x21" : "+a"(ax), "+b"(bx) : : "memory", "cc");
-
-    uint16_t segment = OurSegment();
-    static uint8_t noFcb[16];
-    static uint16_t block[7];
-    block[0] = 0; // the child gets a copy of our environment
-    block[1] = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(tail));
-    block[2] = segment;
-    block[3] = block[5] = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(noFcb));
-    block[4] = block[6] = segment;
+    KeepOnlyOurSegment();
 
     watchOldTick = GetVector(0x1C);
-    SetVector(0x1C, static_cast<uint32_t>(segment) << 16 |
+    SetVector(0x1C, static_cast<uint32_t>(OurSegment()) << 16 |
                         static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchTickHook)));
-    int failed = WatchExec(program, block);
+    uint16_t returned;
+    bool ran = RunChild(program, c, returned);
     SetVector(0x1C, watchOldTick);
     KeepScreen(state.ticks, true);
-    ax = 0x4D00;
-    Dos(ax, bx, cx, dx);
-    uint16_t returned = failed ? 0xFFFF : ax;
+    if (!ran) returned = 0xFFFF;
     uint8_t speaker = PortIn(0x61);
 
     for (int f = 0; f < state.framesKept; ++f) WriteAll(handle, &state.frames[f], sizeof(Frame));
