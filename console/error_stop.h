@@ -4,4 +4,4 @@
 #pragma once
 #include "core/runtime_error.h"
 
-[[noreturn]] void ErrorStop(RuntimeErrorCode code, const ErrorSite& site);
+[[noreturn]] void ErrorStop(RuntimeErrorCode code, const ErrorSite& site, const void* raisedFrom);

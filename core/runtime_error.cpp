@@ -44,18 +44,17 @@ void AppendHexWord(std::string& text, unsigned value) {
 
 } // namespace
 
-std::string FormatRuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
-    std::string address;
-    AppendHexWord(address, site.module->segment);
-    address += ':';
-    AppendHexWord(address, site.offset);
+std::string FormatRuntimeError(RuntimeErrorCode code, const ProgramModule& module,
+                               CodeAddress address) {
     std::string text = RuntimeErrorMessage(code);
     text += " in ";
-    if (site.module->mainProgram) text += "line 0 of ";
+    if (module.mainProgram) text += "line 0 of ";
     text += "module ";
-    text += site.module->name;
+    text += module.name;
     text += " at address ";
-    text += address;
+    AppendHexWord(text, address.segment);
+    text += ':';
+    AppendHexWord(text, address.offset);
     return text;
 }
 
@@ -64,6 +63,6 @@ void SetRuntimeErrorStop(RuntimeErrorStop stop) {
 }
 
 void RuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
-    if (state.stop) state.stop(code, site);
+    if (state.stop) state.stop(code, site, __builtin_return_address(0));
     std::abort();
 }

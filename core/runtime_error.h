@@ -30,16 +30,25 @@ struct ErrorSite {
     uint16_t offset;
 };
 
+// The code address an error report gives.
+struct CodeAddress {
+    uint16_t segment;
+    uint16_t offset;
+};
+
 const char* RuntimeErrorMessage(RuntimeErrorCode code);
 
 // "Overflow in line 0 of module VOLGAUGE at address 0000:0010"
-std::string FormatRuntimeError(RuntimeErrorCode code, const ErrorSite& site);
+std::string FormatRuntimeError(RuntimeErrorCode code, const ProgramModule& module,
+                               CodeAddress address);
 
 // What a fault ends in. The program names its error stop (the report on the
 // console and the end) before it does anything that can fault; a stop never
-// returns.
-using RuntimeErrorStop = void (*)(RuntimeErrorCode code, const ErrorSite& site);
+// returns. `raisedFrom` is the return address of the call that raised it.
+using RuntimeErrorStop = void (*)(RuntimeErrorCode code, const ErrorSite& site,
+                                  const void* raisedFrom);
 void SetRuntimeErrorStop(RuntimeErrorStop stop);
 
 // Raises the fault: the error stop takes over. Without one the process aborts.
-[[noreturn]] void RuntimeError(RuntimeErrorCode code, const ErrorSite& site);
+[[noreturn]] __attribute__((noinline)) void RuntimeError(RuntimeErrorCode code,
+                                                         const ErrorSite& site);

@@ -11,7 +11,7 @@
 
 namespace {
 struct Raised {};
-[[noreturn]] void Throw(RuntimeErrorCode, const ErrorSite&) {
+[[noreturn]] void Throw(RuntimeErrorCode, const ErrorSite&, const void*) {
     throw Raised{};
 }
 } // namespace

@@ -1,7 +1,8 @@
 #include "hosts/pc_model/disk_free_space.h"
 
-#include "host/call_interrupt.h"
 #include "core/runtime_error.h"
+#include "host/call_interrupt.h"
+#include "host/fault_address.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(DiskFreeSpaceQueryTest, WhenTheHostCannotAnswerTheProgramStopsWithDeviceU
         ADD_FAILURE() << "no fault";
     } catch (const RuntimeErrorRaised& e) {
         EXPECT_EQ(e.code, RuntimeErrorCode::DeviceUnavailable);
-        EXPECT_EQ(FormatRuntimeError(e.code, e.site),
+        EXPECT_EQ(FormatRuntimeError(e.code, *e.site.module, FaultAddress(e.site, nullptr)),
                   "Device unavailable in line 0 of module VOLGAUGE at address 0000:0008");
         EXPECT_EQ(out.dx, 4321) << "no made-up answer";
     }

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -339,6 +340,49 @@ TEST(DosRun, WithTooLittleMemoryItSaysSoAndTouchesNothingElse) {
     EXPECT_EQ(run.screen.RowWith("TIGHT: the memory above was kept"), said + 1)
         << run.screen.Rows();
     EXPECT_EQ(run.screen.RowWith("[ATTENTION!]"), 0);
+}
+
+// The error stop gives the address the fault was raised from: the program's
+// own segment (a higher one under LOADFIX) and the offset the raising call
+// returns to. Every fault is raised by a call into one routine: the bytes
+// before each offset are a 32-bit near call to it. (DOSBox's LOADFIX hands
+// its child a tail of its own making, which faults elsewhere.)
+TEST(DosRun, TheErrorStopGivesTheAddressTheFaultWasRaisedFrom) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(
+        run, "svga_s3", halfFull,
+        {"d:\\VOLGAUGE.COM 1E39 > d:\\OUT.TXT", "d:\\VOLGAUGE.COM 0.000001 >> d:\\OUT.TXT",
+         "d:\\VOLGAUGE.COM 1E39 >> d:\\OUT.TXT", "loadfix d:\\VOLGAUGE.COM 1E39 >> d:\\OUT.TXT"}));
+    const std::string prefix = "Overflow in line 0 of module VOLGAUGE at address ";
+    std::vector<std::pair<unsigned, unsigned>> addresses;
+    for (size_t at = 0; (at = run.output.find(prefix, at)) != std::string::npos;) {
+        at += prefix.size();
+        unsigned segment = 0, offset = 0;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + at, "%4X:%4X", &segment, &offset), 2);
+        addresses.push_back({segment, offset});
+    }
+    ASSERT_EQ(addresses.size(), 4u) << run.output;
+    auto [segment, tooBig] = addresses[0];
+    auto [sameSegment, percentTooBig] = addresses[1];
+    EXPECT_EQ(sameSegment, segment) << run.output;
+    EXPECT_NE(percentTooBig, tooBig) << run.output;
+    EXPECT_EQ(addresses[2].first, segment) << run.output;
+    EXPECT_EQ(addresses[2].second, tooBig) << "the same place on every run\n" << run.output;
+    EXPECT_GT(addresses[3].first, segment) << "LOADFIX loads it higher\n" << run.output;
+
+    std::string image = FileText(VOLGAUGE_DOS_DIR "/VOLGAUGE.COM");
+    auto calledFrom = [&](unsigned offset) -> long {
+        if (offset < 0x100 + 6 || offset > 0x100 + image.size()) return -1;
+        size_t call = offset - 0x100 - 6;
+        if (image.compare(call, 2, "\x66\xE8") != 0) return -1;
+        int32_t relative;
+        std::memcpy(&relative, image.data() + call + 2, 4);
+        return static_cast<long>(offset) + relative;
+    };
+    long target = calledFrom(tooBig);
+    EXPECT_GT(target, 0x100) << std::hex << tooBig;
+    EXPECT_EQ(calledFrom(percentTooBig), target) << std::hex << percentTooBig;
+    EXPECT_EQ(calledFrom(addresses[3].second), target) << std::hex << addresses[3].second;
 }
 
 TEST(DosRun, HelpAndVersionMeasureNothing) {

@@ -1,13 +1,13 @@
 #include "tests/test_support.h"
 
-#include "host/keyboard.h"
-#include "host/speaker.h"
 #include "console/text_screen.h"
+#include "host/keyboard.h"
 #include "host/pc_video.h"
+#include "host/speaker.h"
 
 namespace {
 
-[[noreturn]] void ThrowRuntimeError(RuntimeErrorCode code, const ErrorSite& site) {
+[[noreturn]] void ThrowRuntimeError(RuntimeErrorCode code, const ErrorSite& site, const void*) {
     throw RuntimeErrorRaised{code, site};
 }
 

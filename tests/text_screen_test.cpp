@@ -97,14 +97,16 @@ TEST_F(TextScreenTest, ReadScreenCharacterAndItsLimits) {
 }
 
 TEST(RuntimeErrorReport, NamesTheMessageTheModuleAndTheAddress) {
-    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::Overflow, {&volgaugeModule, 0x30}),
+    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::Overflow, volgaugeModule, {0x0000, 0x30}),
               "Overflow in line 0 of module VOLGAUGE at address 0000:0030");
-    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::IllegalFunctionCall, {&makewindModule, 0xAB}),
-              "Illegal function call in module MAKEWIND at address 0001:00AB");
-    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::DivisionByZero, {&volgaugeModule, 0x30}),
-              "Division by zero in line 0 of module VOLGAUGE at address 0000:0030");
-    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::DeviceUnavailable, {&volgaugeModule, 8}),
-              "Device unavailable in line 0 of module VOLGAUGE at address 0000:0008");
+    EXPECT_EQ(
+        FormatRuntimeError(RuntimeErrorCode::IllegalFunctionCall, makewindModule, {0x0001, 0xAB}),
+        "Illegal function call in module MAKEWIND at address 0001:00AB");
+    EXPECT_EQ(
+        FormatRuntimeError(RuntimeErrorCode::DivisionByZero, volgaugeModule, {0x1A2B, 0xC0DE}),
+        "Division by zero in line 0 of module VOLGAUGE at address 1A2B:C0DE");
+    EXPECT_EQ(FormatRuntimeError(RuntimeErrorCode::DeviceUnavailable, volgaugeModule, {0xFFFF, 8}),
+              "Device unavailable in line 0 of module VOLGAUGE at address FFFF:0008");
 }
 
 } // namespace
