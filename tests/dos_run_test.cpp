@@ -122,7 +122,8 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
     mkdir((dir + "/c").c_str(), 0755);
     mkdir((dir + "/d").c_str(), 0755);
     mkdir((dir + "/capture").c_str(), 0755);
-    for (const char* tool : {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM", "TIGHT.COM"})
+    for (const char* tool :
+         {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM", "TIGHT.COM", "TICKS.COM"})
         std::system(("cp " VOLGAUGE_DOS_DIR "/" + std::string(tool) + " " + dir + "/d/").c_str());
     std::ofstream conf(dir + "/dosbox.conf");
     conf << "[dosbox]\nmachine=" << machine << "\nmemsize=16\ncaptures=" << dir << "/capture\n"
@@ -397,6 +398,23 @@ TEST(DosRun, HelpAndVersionMeasureNothing) {
     ASSERT_TRUE(
         RunInDosBox(version, "svga_s3", halfFull, {"d:\\VOLGAUGE.COM --version > d:\\OUT.TXT"}));
     EXPECT_EQ(version.output, "VOLGAUGE 1.0.0\r\n");
+}
+
+// At midnight a PC's BIOS puts its tick count back from 1800AFh to 0 (WATCH
+// does it for DOSBox's): a run that crosses midnight keeps its timeline.
+// ATTENTION!'s tones (about 4 s) span the change, and the key typed at tick
+// 110 ends the wait on that tick.
+TEST(DosRun, ARunAcrossMidnightKeepsItsTimeline) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 60},
+                            {"d:\\TICKS.COM 180088",
+                             "d:\\WATCH.COM d:\\FRAMES.BIN @110:1C0D d:\\VOLGAUGE.COM",
+                             "d:\\TICKS.COM > d:\\OUT.TXT"}));
+    EXPECT_LT(run.output, "000080") << "the count went round midnight";
+    EXPECT_EQ(run.watched.returned, 0);
+    EXPECT_GE(run.watched.endTick, 110);
+    EXPECT_LE(run.watched.endTick, 112);
+    EXPECT_EQ(run.screen.Text(8, 33, 12), "[ATTENTION!]") << run.screen.Rows();
 }
 
 // Keys of every kind end the wait: an arrow, a function key, Escape, a letter,

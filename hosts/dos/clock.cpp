@@ -2,7 +2,9 @@
 // channel 0 between its ticks. The channel is set to count down once a tick
 // (mode 2, the same 65,536 counts, so the BIOS's ticks stay as they are),
 // which makes its count read as the time since the last tick; the end of the
-// program sets it back to the BIOS's square wave.
+// program sets it back to the BIOS's square wave. At midnight the BIOS puts
+// the tick count back to 0: the clock counts the days it has seen go by, so
+// that its time only goes forward.
 #include "host/clock.h"
 
 #include "hosts/dos/clock_give_back.h"
@@ -12,9 +14,12 @@ namespace {
 
 constexpr uint16_t pitControl = 0x43, pitChannel0 = 0x40, picCommand = 0x20;
 constexpr long long pitHertz = 1'193'182;
+constexpr uint32_t ticksPerDay = 0x1800B0;
 
 struct DosClockState {
     bool counting = false;
+    uint32_t lastTicks = 0; // the BIOS's count as last read
+    long long pastDays = 0; // midnights since the first reading
 };
 DosClockState state;
 
@@ -37,9 +42,11 @@ Nanoseconds DosNow() {
     PortOut(picCommand, 0x0A); // read the interrupt request register
     bool tickPending = PortIn(picCommand) & 1;
     InterruptsOn();
+    if (ticks < state.lastTicks) ++state.pastDays;
+    state.lastTicks = ticks;
     uint32_t elapsed = 65536u - (static_cast<uint32_t>(high) << 8 | low);
     if (tickPending && elapsed < 32768) ++ticks;
-    long long counts = static_cast<long long>(ticks) * 65536 + elapsed;
+    long long counts = (state.pastDays * ticksPerDay + ticks) * 65536 + elapsed;
     return counts / pitHertz * 1'000'000'000 + counts % pitHertz * 1'000'000'000 / pitHertz;
 }
 

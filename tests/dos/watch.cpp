@@ -8,6 +8,9 @@
 // bytes, then the same for the tick the child ended at and the screen it
 // left, then the child's return word (DOS function 4Dh: 0 for a normal end
 // with code 0) and what port 61h read then (bits 0 and 1 set: the speaker on).
+// While it runs, the tick count at 40:6Ch goes back to 0 at midnight
+// (1800B0h ticks) and the day's flag at 40:70h is set, as a PC's BIOS does
+// and DOSBox's does not.
 #include <cstdint>
 
 #include "hosts/dos/bios_calls.h"
@@ -117,6 +120,12 @@ char* Word(char*& c) {
 extern "C" {
 // Called by the tick hook below, on its own stack, with interrupts off.
 void WatchOnTick() {
+    uint32_t day = static_cast<uint32_t>(FarPeekWord(0x40, 0x6C)) |
+                   static_cast<uint32_t>(FarPeekWord(0x40, 0x6E)) << 16;
+    if (day >= 0x1800B0) {
+        for (uint16_t at = 0x6C; at < 0x70; ++at) FarPokeByte(0x40, at, 0);
+        FarPokeByte(0x40, 0x70, 1);
+    }
     uint16_t tick = static_cast<uint16_t>(state.ticks + 1);
     state.ticks = tick;
     for (int k = 0; k < state.keyCount; ++k)
