@@ -67,19 +67,21 @@ struct WatchedScreen {
 };
 
 // What WATCH saw: the screens kept while the program ran, the tick it ended at
-// with the screen it left, its return word (0: a normal end, code 0) and
-// port 61h afterwards.
+// with the screen it left, its return word (0: a normal end, code 0), port
+// 61h afterwards, and how often it called INT 28h and INT 2Fh function 1680h.
 struct Watched {
     std::vector<WatchedScreen> screens;
     int endTick = -1;
     int returned = -1;
     int port61 = -1;
+    long idleCalls = -1;
+    long sliceReleases = -1;
 };
 
 Watched ReadWatched(const std::string& bytes) {
     Watched watched;
     constexpr size_t record = 4002;
-    constexpr size_t trailer = 3;
+    constexpr size_t trailer = 11;
     if (bytes.size() < record + trailer || (bytes.size() - trailer) % record != 0) return watched;
     auto word = [&](size_t at) {
         return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
@@ -91,6 +93,8 @@ Watched ReadWatched(const std::string& bytes) {
     watched.endTick = watched.screens.back().tick;
     watched.returned = word(end);
     watched.port61 = static_cast<unsigned char>(bytes[end + 2]);
+    watched.idleCalls = word(end + 3) | static_cast<long>(word(end + 5)) << 16;
+    watched.sliceReleases = word(end + 7) | static_cast<long>(word(end + 9)) << 16;
     return watched;
 }
 
@@ -415,6 +419,20 @@ TEST(DosRun, ARunAcrossMidnightKeepsItsTimeline) {
     EXPECT_GE(run.watched.endTick, 110);
     EXPECT_LE(run.watched.endTick, 112);
     EXPECT_EQ(run.screen.Text(8, 33, 12), "[ATTENTION!]") << run.screen.Rows();
+}
+
+// Waiting for the key, the program gives its time away as DOS programs do:
+// INT 28h for DOS's background tasks and INT 2Fh function 1680h for a
+// multitasking host, over and over for the 3 s that NOTICE! waits.
+TEST(DosRun, TheKeyWaitGivesItsTimeAway) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 260},
+                            {"d:\\WATCH.COM d:\\FRAMES.BIN @60:1C0D d:\\VOLGAUGE.COM"}));
+    EXPECT_EQ(run.watched.returned, 0);
+    EXPECT_GE(run.watched.endTick, 60);
+    EXPECT_LE(run.watched.endTick, 62);
+    EXPECT_GE(run.watched.idleCalls, 30);
+    EXPECT_GE(run.watched.sliceReleases, 30);
 }
 
 // Keys of every kind end the wait: an arrow, a function key, Escape, a letter,

@@ -20,6 +20,29 @@ inline uint16_t BiosKeyboard(uint16_t ax, bool& zeroClear) {
     return ax;
 }
 
+// INT 16h function 01h: whether a key waits in the BIOS's buffer.
+inline bool BiosKeyWaiting() {
+    bool waiting;
+    BiosKeyboard(0x0100, waiting);
+    return waiting;
+}
+
+// INT 28h, DOS's idle call: DOS's background tasks (PRINT, the resident
+// programs that wait on it) may run.
+inline void DosIdle() {
+    asm volatile("int $0x28" ::: "memory", "cc");
+}
+
+// INT 2Fh function 1680h: the time slice given back to a multitasking host
+// (Windows, OS/2, DOSBox), which may keep it until the next interrupt.
+inline void ReleaseTimeSlice() {
+    uint16_t ax = 0x1680;
+    asm volatile("pushl %%ebp\n\tint $0x2F\n\tpopl %%ebp"
+                 : "+a"(ax)
+                 :
+                 : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+}
+
 // INT 21h with AX, BX, CX and DX, each as the call leaves it; returns
 // whether the carry flag says the call failed.
 inline bool Dos(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {

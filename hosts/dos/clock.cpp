@@ -7,7 +7,9 @@
 // that its time only goes forward.
 #include "host/clock.h"
 
+#include "hosts/dos/bios_calls.h"
 #include "hosts/dos/clock_give_back.h"
+#include "hosts/dos/keyboard_waitable.h"
 #include "hosts/dos/pc_ports.h"
 
 namespace {
@@ -50,11 +52,20 @@ Nanoseconds DosNow() {
     return counts / pitHertz * 1'000'000'000 + counts % pitHertz * 1'000'000'000 / pitHertz;
 }
 
-// Nothing to wait on under DOS: the keyboard is polled by its own module.
-int DosWaitUntil(const Waitable*, int, Nanoseconds deadline, Waitable) {
-    while (DosNow() < deadline) {
+// The one thing to wait on under DOS is the BIOS keyboard. Waiting, the
+// program gives its time away as DOS programs do; the slice only with a tick
+// or more to wait, as the host may keep it until the next timer tick.
+constexpr Nanoseconds oneTick = 65536 * 1'000'000'000LL / pitHertz + 1;
+
+int DosWaitUntil(const Waitable* objects, int count, Nanoseconds deadline, Waitable) {
+    for (;;) {
+        for (int i = 0; i < count; ++i)
+            if (objects[i] == biosKeyboard && BiosKeyWaiting()) return i;
+        Nanoseconds now = DosNow();
+        if (now >= deadline) return waitReachedDeadline;
+        DosIdle();
+        if (deadline - now >= oneTick) ReleaseTimeSlice();
     }
-    return waitReachedDeadline;
 }
 
 } // namespace

@@ -4,15 +4,10 @@
 
 #include "host/event_wait.h"
 #include "hosts/dos/bios_calls.h"
+#include "hosts/dos/keyboard_waitable.h"
 #include "hosts/dos/standard_output.h"
 
 namespace {
-
-bool KeyWaiting() {
-    bool waiting;
-    BiosKeyboard(0x0100, waiting);
-    return waiting;
-}
 
 BasicString TakeKey() {
     bool ignored;
@@ -21,9 +16,6 @@ BasicString TakeKey() {
     if (character == 0 || character == 0xE0) return BasicString{'\0', static_cast<char>(scan)};
     return BasicString(1, static_cast<char>(character));
 }
-
-// How often the wait looks at the keyboard; the speaker is served meanwhile.
-constexpr Nanoseconds keyLook = 5 * nanosecondsPerMillisecond;
 
 } // namespace
 
@@ -34,7 +26,7 @@ bool KeyboardIsTerminal() {
 }
 
 BasicString PollKey() {
-    return KeyWaiting() ? TakeKey() : BasicString();
+    return BiosKeyWaiting() ? TakeKey() : BasicString();
 }
 
 void WaitForKey() {
@@ -46,10 +38,11 @@ void WaitForKey() {
         StandardInputReadByte();
         return;
     }
-    while (!KeyWaiting()) AwaitEvent(ClockNow() + keyLook, noWaitable);
+    // The speaker is served meanwhile.
+    while (!BiosKeyWaiting()) AwaitEvent(forever, biosKeyboard);
     TakeKey();
 }
 
 void DiscardTypeahead() {
-    while (KeyWaiting()) TakeKey();
+    while (BiosKeyWaiting()) TakeKey();
 }

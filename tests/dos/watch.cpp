@@ -7,7 +7,10 @@
 // holds each kept screen as the tick it was seen at (a word) and its 4,000
 // bytes, then the same for the tick the child ended at and the screen it
 // left, then the child's return word (DOS function 4Dh: 0 for a normal end
-// with code 0) and what port 61h read then (bits 0 and 1 set: the speaker on).
+// with code 0), what port 61h read then (bits 0 and 1 set: the speaker on),
+// and two double words: how often the child called INT 28h (DOS's idle
+// call) and INT 2Fh function 1680h (releasing its time slice), which WATCH
+// holds until the next interrupt, as a multitasking host may.
 // While it runs, the tick count at 40:6Ch goes back to 0 at midnight
 // (1800B0h ticks) and the day's flag at 40:70h is set, as a PC's BIOS does
 // and DOSBox's does not.
@@ -141,8 +144,12 @@ void WatchOnTick() {
 uint32_t watchOldTick;              // the vector the hook chains to
 uint32_t watchTickSs, watchTickEsp; // the interrupted stack
 uint8_t watchTickStack[1024];
+uint32_t watchOldIdle, watchOldMultiplex; // INT 28h's and INT 2Fh's before ours
+uint32_t watchIdles, watchReleases;
 
 extern char WatchTickHook[];
+extern char WatchIdleHook[];
+extern char WatchMultiplexHook[];
 }
 
 // INT 1Ch, the BIOS's hook on each timer tick: every register kept, our own
@@ -176,6 +183,24 @@ WatchTickHook:
     popw %ds
     popal
     ljmpw *%cs:watchOldTick
+
+    # INT 28h and INT 2Fh: counted, then on to the handlers before ours. A
+    # release of the time slice is held until the next interrupt, as a
+    # multitasking host may hold it (DOSBox gives it straight back).
+    .globl WatchIdleHook
+WatchIdleHook:
+    incl %cs:watchIdles
+    ljmpw *%cs:watchOldIdle
+
+    .globl WatchMultiplexHook
+WatchMultiplexHook:
+    cmpw $0x1680, %ax
+    jne 1f
+    incl %cs:watchReleases
+    sti
+    hlt
+1:
+    ljmpw *%cs:watchOldMultiplex
 )");
 
 namespace {
@@ -211,12 +236,21 @@ int main(int argc, char** argv) {
     uint16_t handle = ax;
     KeepOnlyOurSegment();
 
+    auto ours = [](const char* hook) {
+        return static_cast<uint32_t>(OurSegment()) << 16 |
+               static_cast<uint16_t>(reinterpret_cast<uintptr_t>(hook));
+    };
     watchOldTick = GetVector(0x1C);
-    SetVector(0x1C, static_cast<uint32_t>(OurSegment()) << 16 |
-                        static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchTickHook)));
+    watchOldIdle = GetVector(0x28);
+    watchOldMultiplex = GetVector(0x2F);
+    SetVector(0x1C, ours(WatchTickHook));
+    SetVector(0x28, ours(WatchIdleHook));
+    SetVector(0x2F, ours(WatchMultiplexHook));
     uint16_t returned;
     bool ran = RunChild(program, c, returned);
     SetVector(0x1C, watchOldTick);
+    SetVector(0x28, watchOldIdle);
+    SetVector(0x2F, watchOldMultiplex);
     KeepScreen(state.ticks, true);
     if (!ran) returned = 0xFFFF;
     uint8_t speaker = PortIn(0x61);
@@ -224,6 +258,8 @@ int main(int argc, char** argv) {
     for (int f = 0; f < state.framesKept; ++f) WriteAll(handle, &state.frames[f], sizeof(Frame));
     WriteAll(handle, &returned, sizeof returned);
     WriteAll(handle, &speaker, sizeof speaker);
+    WriteAll(handle, &watchIdles, sizeof watchIdles);
+    WriteAll(handle, &watchReleases, sizeof watchReleases);
     ax = 0x3E00, bx = handle;
     Dos(ax, bx, cx, dx);
     return 0;
