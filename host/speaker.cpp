@@ -112,6 +112,9 @@ Nanoseconds SpeakerNextDeadline(Nanoseconds now) {
 }
 
 void SpeakerStop() {
+    // Nothing was ever asked of a speaker that was never chosen: the one-line
+    // report reads no clock.
+    if (state.device == SoundDevice::Unchosen) return;
     CutAt(ClockNow());
     CloseDevice();
 }

@@ -126,8 +126,8 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
     mkdir((dir + "/c").c_str(), 0755);
     mkdir((dir + "/d").c_str(), 0755);
     mkdir((dir + "/capture").c_str(), 0755);
-    for (const char* tool :
-         {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM", "TIGHT.COM", "TICKS.COM"})
+    for (const char* tool : {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM", "TIGHT.COM",
+                             "TICKS.COM", "PACE.COM"})
         std::system(("cp " VOLGAUGE_DOS_DIR "/" + std::string(tool) + " " + dir + "/d/").c_str());
     std::ofstream conf(dir + "/dosbox.conf");
     conf << "[dosbox]\nmachine=" << machine << "\nmemsize=16\ncaptures=" << dir << "/capture\n"
@@ -433,6 +433,30 @@ TEST(DosRun, TheKeyWaitGivesItsTimeAway) {
     EXPECT_LE(run.watched.endTick, 62);
     EXPECT_GE(run.watched.idleCalls, 30);
     EXPECT_GE(run.watched.sliceReleases, 30);
+}
+
+// DOS's time of day is the BIOS's tick count: runs of the program leave it
+// where it would have been without them, against a clock the timer's settings
+// cannot touch (PACE counts the real-time clock's periodic interrupt, 64 a
+// second). 100 one-line reports, then 40 NOTICE! alerts (the capacity given
+// makes it 87 %), each ended by a key typed ahead.
+TEST(DosRun, RunsLeaveDossClockOnTime) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", halfFull,
+                            {"d:\\PACE.COM d:\\REPORTS.BIN 100 d:\\VOLGAUGE.COM",
+                             "d:\\PACE.COM d:\\ALERTS.BIN 40 +1C0D d:\\VOLGAUGE.COM 32"}));
+    EXPECT_EQ(run.screen.Text(8, 35, 9), "[NOTICE!]") << run.screen.Rows();
+    for (const char* name : {"REPORTS.BIN", "ALERTS.BIN"}) {
+        std::string counts = FileText(run.scratch.path + "/d/" + name);
+        ASSERT_EQ(counts.size(), 8u) << name;
+        uint32_t ticks, rtc;
+        std::memcpy(&ticks, counts.data(), 4);
+        std::memcpy(&rtc, counts.data() + 4, 4);
+        double due = rtc / 64.0 * 1193182.0 / 65536.0;
+        EXPECT_GT(due, 5) << name << ": the runs took some time";
+        EXPECT_NEAR(ticks, due, 1.5)
+            << name << ": " << ticks << " ticks counted in " << rtc / 64.0 << " s";
+    }
 }
 
 // Keys of every kind end the wait: an arrow, a function key, Escape, a letter,
