@@ -28,18 +28,20 @@ uint8_t* Cell(int row, int column) {
     return &videoBuffer[((row - 1) * screenColumns + (column - 1)) * 2];
 }
 
+int CellIndex(int row, int column) {
+    return (row - 1) * screenColumns + (column - 1);
+}
+
 void FillRow(int row, uint8_t attribute) {
-    for (int column = 1; column <= screenColumns; ++column) {
-        Cell(row, column)[0] = ' ';
-        Cell(row, column)[1] = attribute;
-    }
+    for (int column = 1; column <= screenColumns; ++column)
+        SetCell(CellIndex(row, column), ' ', attribute);
 }
 
 // Rows 1-24 scroll; row 25 never does.
 void ScrollUp() {
     for (int row = 1; row < screenRows - 1; ++row)
-        for (int byte = 0; byte < screenColumns * 2; ++byte)
-            Cell(row, 1)[byte] = Cell(row + 1, 1)[byte];
+        for (int column = 1; column <= screenColumns; ++column)
+            SetCell(CellIndex(row, column), Cell(row + 1, column)[0], Cell(row + 1, column)[1]);
     FillRow(screenRows - 1, state.currentAttribute);
 }
 
@@ -67,8 +69,7 @@ void PutCells(const BasicString& text) {
             continue;
         }
         if (state.wrapPending) NextRow();
-        Cell(cursorRow, cursorColumn)[0] = code;
-        Cell(cursorRow, cursorColumn)[1] = state.currentAttribute;
+        SetCell(CellIndex(cursorRow, cursorColumn), code, state.currentAttribute);
         if (cursorColumn == screenColumns)
             state.wrapPending = true;
         else

@@ -19,6 +19,21 @@ constexpr VideoMemory StartUpScreen() {
 
 constinit VideoMemory video = StartUpScreen();
 
+void SetCell(int cell, uint8_t character, uint8_t attribute) {
+    uint8_t* bytes = &video.cells[cell * 2];
+    if (bytes[0] == character && bytes[1] == attribute) return;
+    bytes[0] = character;
+    bytes[1] = attribute;
+    video.changed[cell / 8] = static_cast<uint8_t>(video.changed[cell / 8] | 1 << cell % 8);
+}
+
+bool TakeCellChange(int cell) {
+    uint8_t bit = static_cast<uint8_t>(1 << cell % 8);
+    bool changed = video.changed[cell / 8] & bit;
+    video.changed[cell / 8] = static_cast<uint8_t>(video.changed[cell / 8] & ~bit);
+    return changed;
+}
+
 int LastDrawnRow() {
     for (int row = screenRows; row > 0; --row)
         for (int column = 0; column < screenColumns; ++column)

@@ -1,6 +1,8 @@
 // The screen under DOS: the program's copy of the screen (videoBuffer) is
-// brought to the real text buffer, cell bytes that changed only, and the
-// hardware cursor put where the console's is. Before the first clear screen
+// brought to the real text buffer, the cells that changed only, and the
+// hardware cursor put where the console's is. The real buffer is never read,
+// and on a colour adapter each cell is stored within a retrace, as the screen
+// writer stores its own: a CGA shows no snow. Before the first clear screen
 // the report line goes out at DOS's cursor through the BIOS, in the line's
 // colours, or as plain text to a file or pipe.
 #include "host/terminal_output.h"
@@ -9,6 +11,7 @@
 #include "host/pc_video.h"
 #include "hosts/dos/bios_calls.h"
 #include "hosts/dos/pc_ports.h"
+#include "hosts/dos/screen_copy.h"
 #include "hosts/dos/standard_output.h"
 #include "hosts/dos/video_memory.h"
 
@@ -16,19 +19,37 @@ namespace {
 
 struct ScreenState {
     bool mirroring = false;
+    bool copied = false;                   // the real buffer has had its first copy
+    uint16_t segment = colourVideoSegment; // for this update
+    uint16_t statusPort = 0;               // for this update; 0 on a monochrome adapter
 };
 ScreenState screen;
 
-// The real buffer is its own record of what it shows: only bytes that differ
-// are stored (no copy of it is kept, for the segment's sake).
+// Both bytes of a cell, at the start of one horizontal retrace with
+// interrupts off on a colour adapter (the bit reads 0, then 1).
+void StoreCell(uint16_t offset, uint8_t character, uint8_t attribute) {
+    if (screen.statusPort) {
+        InterruptsOff();
+        while (PortIn(screen.statusPort) & crtStatusRetrace) {
+        }
+        while (!(PortIn(screen.statusPort) & crtStatusRetrace)) {
+        }
+    }
+    FarPokeByte(screen.segment, offset, character);
+    FarPokeByte(screen.segment, static_cast<uint16_t>(offset + 1), attribute);
+    if (screen.statusPort) InterruptsOn();
+}
+
 void BringToScreen(bool placeCursor) {
     if (!screen.mirroring) return;
-    uint16_t segment = VideoMemorySegment();
-    for (int at = 0; at < videoBufferSize; ++at) {
-        uint16_t offset = static_cast<uint16_t>(at);
-        if (FarPeekByte(segment, offset) != videoBuffer[at])
-            FarPokeByte(segment, offset, videoBuffer[at]);
-    }
+    screen.segment = VideoMemorySegment();
+    screen.statusPort =
+        screen.segment == colourVideoSegment
+            ? static_cast<uint16_t>(PeekWord(biosDataSegment, crtControllerBaseOffset) +
+                                    crtStatusOffset)
+            : 0;
+    CopyChangedCells(!screen.copied, StoreCell);
+    screen.copied = true;
     if (placeCursor)
         BiosVideo(0x0200, 0, 0,
                   static_cast<uint16_t>((video.cursorRow - 1) << 8 | (video.cursorColumn - 1)));
