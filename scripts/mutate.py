@@ -48,7 +48,7 @@ WINDOWS_ONLY = ("hosts/windows/",)
 DOS_ONLY = ("hosts/dos/",)
 PC_MODEL = ("hosts/pc_model/", "host/tone_samples.cpp")
 # DOS files whose plain C++ the Linux unit tests build as well.
-DOS_AND_HOST_TESTED = ("hosts/dos/runtime_parts.cpp",)
+DOS_AND_HOST_TESTED = ("hosts/dos/runtime_parts.cpp", "hosts/dos/screen_copy.cpp")
 
 # Rules: (name, pattern, replacement). Each match of a pattern on a code
 # line is one mutant.
