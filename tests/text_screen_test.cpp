@@ -75,6 +75,33 @@ TEST_F(TextScreenTest, RowsOneToTwentyFourScrollAndRowTwentyFiveStays) {
     EXPECT_EQ(CursorRow(), 24);
 }
 
+// A scroll moves every cell of rows 2-24 up a row, its character and its
+// attribute, from the first column to the last, and row 24 comes in blank in
+// the colours of the moment.
+TEST_F(TextScreenTest, AScrollMovesEachCellWithItsColours) {
+    SetColours(14, 1);
+    PlaceCursor(2, 1);
+    PrintLine(BasicString(80, 'a')); // row 2, columns 1-80, yellow on blue
+    SetColours(12, 0);
+    PlaceCursor(23, 80);
+    PrintLine("z"); // row 23, column 80, light red
+    SetColours(7, 4);
+    PlaceCursor(24, 1);
+    PrintLine("b"); // on row 24: the scroll follows
+    EXPECT_EQ(ScreenText(1), BasicString(80, 'a'));
+    EXPECT_EQ(ScreenAttribute(1, 1), 0x1E);
+    EXPECT_EQ(ScreenAttribute(1, 80), 0x1E);
+    EXPECT_EQ(ScreenText(2), BasicString(80, ' '));
+    EXPECT_EQ(ScreenText(22, 80, 80), "z");
+    EXPECT_EQ(ScreenAttribute(22, 80), 0x0C);
+    EXPECT_EQ(ScreenText(22, 79, 79), " ");
+    EXPECT_EQ(ScreenText(23, 1, 1), "b");
+    EXPECT_EQ(ScreenAttribute(23, 1), 0x47);
+    EXPECT_EQ(ScreenText(24), BasicString(80, ' '));
+    EXPECT_EQ(ScreenAttribute(24, 1), 0x47);
+    EXPECT_EQ(ScreenAttribute(24, 80), 0x47);
+}
+
 TEST_F(TextScreenTest, ReadScreenCharacterAndItsLimits) {
     ErrorSite site = {&makewindModule, 0x42};
     videoBuffer[0] = 0;
