@@ -279,8 +279,9 @@ def hosts_of(path):
 
 def run(command, cwd, timeout, env=None):
     try:
-        done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=timeout,
-                              env=env)
+        # A test's output may hold a screen's bytes in code page 437.
+        done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
+                              timeout=timeout, env=env)
         return done.returncode, done.stdout + done.stderr
     except subprocess.TimeoutExpired as e:
         return None, (e.stdout or b"").decode(errors="replace") if isinstance(e.stdout, bytes) else ""
