@@ -1,5 +1,5 @@
-#include "host/speaker.h"
 #include "console/play_tone.h"
+#include "host/speaker.h"
 
 #include <linux/input.h>
 #include <unistd.h>
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "console/end_program.h"
+#include "console/text_screen.h"
 #include "host/event_wait.h"
 #include "host/pc_speaker.h"
+#include "host/terminal_output.h"
 #include "hosts/linux/pc_speaker_path.h"
 #include "main/alert_screens.h"
 #include "tests/test_support.h"
@@ -185,6 +187,23 @@ TEST_F(SpeakerTest, EndingTheProgramSilencesASoundingTone) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), 1000);
     EXPECT_EQ(sent.back(), 0);
+}
+
+// A bell printed while a tone sounds waits for its end, on the mirrored
+// screen and in plain output alike; text without a bell does not wait.
+TEST_F(SpeakerTest, ABellWaitsForTheToneToEnd) {
+    for (bool mirrored : {true, false}) {
+        SpeakerReset();
+        CaptureTerminal({mirrored, 25, 80, mirrored});
+        if (mirrored) TerminalOutputBegin();
+        Nanoseconds toneStart = SpeakerScheduleTone(1000, 3);
+        PrintLine("plain");
+        EXPECT_EQ(ClockNow(), toneStart) << "no bell, no wait; mirrored " << mirrored;
+        PrintLine("\aring");
+        EXPECT_EQ(ClockNow(), toneStart + 3 * toneTick) << "mirrored " << mirrored;
+        EXPECT_NE(TakeTerminalOutput().find('\a'), std::string::npos) << "mirrored " << mirrored;
+        SpeakerStop();
+    }
 }
 
 } // namespace

@@ -102,6 +102,40 @@ TEST_F(TextScreenTest, AScrollMovesEachCellWithItsColours) {
     EXPECT_EQ(ScreenAttribute(24, 80), 0x47);
 }
 
+// A clear blanks every row in the colours of the moment and homes the cursor.
+TEST_F(TextScreenTest, AClearBlanksEveryRowAndHomesTheCursor) {
+    PlaceCursor(25, 1);
+    PrintLine("bottom");
+    PlaceCursor(10, 40);
+    PrintLine(BasicString(50, 'x')); // to row 11, a row to wrap on
+    SetColours(15, 1);
+    ClearScreen();
+    EXPECT_EQ(ScreenText(1), BasicString(80, ' '));
+    EXPECT_EQ(ScreenText(25), BasicString(80, ' '));
+    EXPECT_EQ(ScreenAttribute(25, 80), 0x1F);
+    PrintLine("home");
+    EXPECT_EQ(ScreenText(1, 1, 5), "home ");
+    EXPECT_EQ(CursorRow(), 2);
+}
+
+// On the mirrored screen a message on a new line starts a row of its own where
+// the cursor is within one, and takes the row it is on where it stands at
+// its start.
+TEST_F(TextScreenTest, OnANewLineStartsARowOfItsOwn) {
+    CaptureTerminal({true, 25, 80, true});
+    TerminalOutputBegin();
+    struct Case {
+        int row, column, messageRow;
+    } cases[] = {{5, 1, 5}, {5, 2, 6}, {5, 80, 6}};
+    for (const Case& c : cases) {
+        ClearScreen();
+        PlaceCursor(c.row, c.column);
+        PrintOnNewLine("message");
+        EXPECT_EQ(ScreenText(c.messageRow, 1, 7), "message") << c.row << "," << c.column;
+        EXPECT_EQ(CursorRow(), c.messageRow + 1) << c.row << "," << c.column;
+    }
+}
+
 TEST_F(TextScreenTest, ReadScreenCharacterAndItsLimits) {
     ErrorSite site = {&makewindModule, 0x42};
     videoBuffer[0] = 0;
