@@ -65,42 +65,23 @@ void TypeKey(uint16_t key) {
     asm volatile("int $0x16" : "+a"(ax), "+c"(cx) : : "memory", "cc");
 }
 
-char* Word(char*& c) {
-    while (*c == ' ') ++c;
-    char* start = c;
-    while (*c && *c != ' ' && *c != '\r') ++c;
-    if (*c) *c++ = '\0';
-    return start;
-}
-
-uint16_t Number(const char* c, int base) {
-    uint16_t value = 0;
-    for (;; ++c) {
-        int digit = *c >= '0' && *c <= '9'                 ? *c - '0'
-                    : base == 16 && *c >= 'A' && *c <= 'F' ? *c - 'A' + 10
-                                                           : -1;
-        if (digit < 0) return value;
-        value = static_cast<uint16_t>(value * base + digit);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     char* c = argv[1];
-    char* file = Word(c);
-    uint16_t count = Number(Word(c), 10);
-    char* word = Word(c);
+    char* file = NextWord(c);
+    const char* countWord = NextWord(c);
+    uint16_t count = ReadNumber(countWord, 10);
+    const char* word = NextWord(c);
     bool typeKey = *word == '+';
-    uint16_t key = typeKey ? Number(word + 1, 16) : 0;
-    char* program = typeKey ? Word(c) : word;
+    const char* keyWord = word + 1;
+    uint16_t key = typeKey ? ReadNumber(keyWord, 16) : 0;
+    const char* program = typeKey ? NextWord(c) : word;
     while (*c == ' ') ++c;
 
-    uint16_t ax = 0x3C00, bx = 0, cx = 0,
-             dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(file));
-    if (Dos(ax, bx, cx, dx)) return 1;
-    uint16_t handle = ax;
+    uint16_t handle = CreateFile(file);
+    if (!handle) return 1;
     KeepOnlyOurSegment();
 
     // The clock's periodic interrupt at 64 Hz (register A's rate 10),
@@ -132,10 +113,7 @@ int main(int argc, char** argv) {
     InterruptsOn();
     SetVector(0x70, paceOldRtc);
 
-    ax = 0x4000, bx = handle, cx = sizeof ticks,
-    dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(ticks));
-    Dos(ax, bx, cx, dx);
-    ax = 0x3E00, bx = handle;
-    Dos(ax, bx, cx, dx);
+    WriteFile(handle, ticks, sizeof ticks);
+    CloseFile(handle);
     return 0;
 }

@@ -55,22 +55,13 @@ void SayHex(uint16_t value) {
     Say(digits);
 }
 
-uint16_t HexWord(const char*& c) {
-    uint16_t value = 0;
-    for (;; ++c) {
-        int digit = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'A' && *c <= 'F' ? *c - 'A' + 10 : -1;
-        if (digit < 0) return value;
-        value = static_cast<uint16_t>(value << 4 | digit);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     const char* c = argv[1];
     while (*c == ' ') ++c;
-    uint16_t paragraphs = HexWord(c);
+    uint16_t paragraphs = ReadNumber(c, 16);
     while (*c == ' ') ++c;
     static char program[80];
     int length = 0;

@@ -87,3 +87,40 @@ void SetVector(uint8_t number, uint32_t vector) {
                  : "r"(segment), "d"(offset)
                  : "memory", "cc");
 }
+
+char* NextWord(char*& c) {
+    while (*c == ' ') ++c;
+    char* start = c;
+    while (*c && *c != ' ' && *c != '\r') ++c;
+    if (*c) *c++ = '\0';
+    return start;
+}
+
+uint16_t ReadNumber(const char*& c, int base) {
+    uint16_t value = 0;
+    for (;; ++c) {
+        int digit = *c >= '0' && *c <= '9'                 ? *c - '0'
+                    : base == 16 && *c >= 'A' && *c <= 'F' ? *c - 'A' + 10
+                    : base == 16 && *c >= 'a' && *c <= 'f' ? *c - 'a' + 10
+                                                           : -1;
+        if (digit < 0) return value;
+        value = static_cast<uint16_t>(value * base + digit);
+    }
+}
+
+uint16_t CreateFile(const char* name) {
+    uint16_t ax = 0x3C00, bx = 0, cx = 0,
+             dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
+    return Dos(ax, bx, cx, dx) ? 0 : ax;
+}
+
+void WriteFile(uint16_t handle, const void* data, uint16_t size) {
+    uint16_t ax = 0x4000, bx = handle, cx = size,
+             dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data));
+    Dos(ax, bx, cx, dx);
+}
+
+void CloseFile(uint16_t handle) {
+    uint16_t ax = 0x3E00, bx = handle, cx = 0, dx = 0;
+    Dos(ax, bx, cx, dx);
+}

@@ -92,32 +92,6 @@ void KeepScreen(uint16_t tick, bool always) {
     for (int at = 0; at < screenBytes; ++at) state.frames[slot].cells[at] = now[at];
 }
 
-uint16_t HexWord(const char*& c) {
-    uint16_t value = 0;
-    for (;; ++c) {
-        int digit = *c >= '0' && *c <= '9'   ? *c - '0'
-                    : *c >= 'A' && *c <= 'F' ? *c - 'A' + 10
-                    : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10
-                                             : -1;
-        if (digit < 0) return value;
-        value = static_cast<uint16_t>(value << 4 | digit);
-    }
-}
-
-uint16_t DecimalWord(const char*& c) {
-    uint16_t value = 0;
-    for (; *c >= '0' && *c <= '9'; ++c) value = static_cast<uint16_t>(value * 10 + (*c - '0'));
-    return value;
-}
-
-char* Word(char*& c) {
-    while (*c == ' ') ++c;
-    char* start = c;
-    while (*c && *c != ' ' && *c != '\r') ++c;
-    if (*c) *c++ = '\0';
-    return start;
-}
-
 } // namespace
 
 extern "C" {
@@ -203,37 +177,27 @@ WatchMultiplexHook:
     ljmpw *%cs:watchOldMultiplex
 )");
 
-namespace {
-
-void WriteAll(uint16_t handle, const void* data, uint16_t size) {
-    uint16_t ax = 0x4000, bx = handle, cx = size,
-             dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data));
-    Dos(ax, bx, cx, dx);
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     char* c = argv[1];
-    char* file = Word(c);
-    char* word = Word(c);
+    char* file = NextWord(c);
+    char* word = NextWord(c);
     while (*word == '@' && state.keyCount < keySlots) {
         const char* at = word + 1;
         TimedKey& key = state.keys[state.keyCount++];
-        key.tick = DecimalWord(at);
+        key.tick = ReadNumber(at, 10);
         if (*at == ':') ++at;
         key.ctrlBreak = *at == 'B' || *at == 'b';
-        key.key = key.ctrlBreak ? 0 : HexWord(at);
-        word = Word(c);
+        key.key = key.ctrlBreak ? 0 : ReadNumber(at, 16);
+        word = NextWord(c);
     }
     char* program = word;
     while (*c == ' ') ++c;
 
-    uint16_t ax = 0x3C00, bx = 0, cx = 0,
-             dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(file));
-    if (Dos(ax, bx, cx, dx)) return 1;
-    uint16_t handle = ax;
+    uint16_t handle = CreateFile(file);
+    if (!handle) return 1;
     KeepOnlyOurSegment();
 
     auto ours = [](const char* hook) {
@@ -255,12 +219,11 @@ int main(int argc, char** argv) {
     if (!ran) returned = 0xFFFF;
     uint8_t speaker = PortIn(0x61);
 
-    for (int f = 0; f < state.framesKept; ++f) WriteAll(handle, &state.frames[f], sizeof(Frame));
-    WriteAll(handle, &returned, sizeof returned);
-    WriteAll(handle, &speaker, sizeof speaker);
-    WriteAll(handle, &watchIdles, sizeof watchIdles);
-    WriteAll(handle, &watchReleases, sizeof watchReleases);
-    ax = 0x3E00, bx = handle;
-    Dos(ax, bx, cx, dx);
+    for (int f = 0; f < state.framesKept; ++f) WriteFile(handle, &state.frames[f], sizeof(Frame));
+    WriteFile(handle, &returned, sizeof returned);
+    WriteFile(handle, &speaker, sizeof speaker);
+    WriteFile(handle, &watchIdles, sizeof watchIdles);
+    WriteFile(handle, &watchReleases, sizeof watchReleases);
+    CloseFile(handle);
     return 0;
 }
