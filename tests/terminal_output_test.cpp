@@ -388,4 +388,21 @@ TEST_F(TerminalOutputTest, AFullSizeTerminalShowsTheScreenWhereItIs) {
     EXPECT_EQ(cursorColumn, 1);
 }
 
+// On the mirrored screen (the POSIX terminal's) a message on a new line starts a row of its own
+// where the cursor is within one, and takes the row it is on where it stands at its start.
+TEST_F(TerminalOutputTest, OnANewLineStartsARowOfItsOwn) {
+    CaptureTerminal({true, 25, 80, true});
+    TerminalOutputBegin();
+    struct Case {
+        int row, column, messageRow;
+    } cases[] = {{5, 1, 5}, {5, 2, 6}, {5, 80, 6}};
+    for (const Case& c : cases) {
+        ClearScreen();
+        PlaceCursor(c.row, c.column);
+        PrintOnNewLine("message");
+        EXPECT_EQ(ScreenText(c.messageRow, 1, 7), "message") << c.row << "," << c.column;
+        EXPECT_EQ(CursorRow(), c.messageRow + 1) << c.row << "," << c.column;
+    }
+}
+
 } // namespace

@@ -118,24 +118,6 @@ TEST_F(TextScreenTest, AClearBlanksEveryRowAndHomesTheCursor) {
     EXPECT_EQ(CursorRow(), 2);
 }
 
-// On the mirrored screen a message on a new line starts a row of its own where
-// the cursor is within one, and takes the row it is on where it stands at
-// its start.
-TEST_F(TextScreenTest, OnANewLineStartsARowOfItsOwn) {
-    CaptureTerminal({true, 25, 80, true});
-    TerminalOutputBegin();
-    struct Case {
-        int row, column, messageRow;
-    } cases[] = {{5, 1, 5}, {5, 2, 6}, {5, 80, 6}};
-    for (const Case& c : cases) {
-        ClearScreen();
-        PlaceCursor(c.row, c.column);
-        PrintOnNewLine("message");
-        EXPECT_EQ(ScreenText(c.messageRow, 1, 7), "message") << c.row << "," << c.column;
-        EXPECT_EQ(CursorRow(), c.messageRow + 1) << c.row << "," << c.column;
-    }
-}
-
 TEST_F(TextScreenTest, ReadScreenCharacterAndItsLimits) {
     ErrorSite site = {&makewindModule, 0x42};
     videoBuffer[0] = 0;
