@@ -54,4 +54,19 @@ TEST(DosScreenCopy, StoresEveryCellOnceThenOnlyTheCellsThatChange) {
     EXPECT_EQ(Copy(false), (std::vector<Stored>{{14, 'y', 0x1F}}));
 }
 
+// The clear each alert begins with is one blank in one attribute; anything
+// else on the screen is not.
+TEST(DosScreenCopy, KnowsABlankScreen) {
+    for (int cell = 0; cell < screenCells; ++cell) SetCell(cell, ' ', 0x1E);
+    EXPECT_EQ(BlankScreenAttribute(), 0x1E);
+    SetCell(1999, ' ', 0x1F);
+    EXPECT_EQ(BlankScreenAttribute(), -1) << "another attribute in the last cell";
+    SetCell(1999, ' ', 0x1E);
+    SetCell(0, '.', 0x1E);
+    EXPECT_EQ(BlankScreenAttribute(), -1) << "a character in the first cell";
+    SetCell(0, ' ', 0x1E);
+    ForgetCellChanges();
+    EXPECT_TRUE(Copy(false).empty()) << "the marks taken";
+}
+
 } // namespace

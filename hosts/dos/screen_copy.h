@@ -11,3 +11,10 @@ using CellStore = void (*)(uint16_t offset, uint8_t character, uint8_t attribute
 // copy, or every cell where `all` (the buffer's first copy: what it held
 // before is not the program's).
 void CopyChangedCells(bool all, CellStore store);
+
+// Where every cell is a space in one attribute (the clear each alert begins
+// with, which the BIOS can store at once): that attribute; else -1.
+int BlankScreenAttribute();
+
+// Takes every cell's change mark: the cells reached the buffer another way.
+void ForgetCellChanges();

@@ -48,7 +48,16 @@ void BringToScreen(bool placeCursor) {
             ? static_cast<uint16_t>(PeekWord(biosDataSegment, crtControllerBaseOffset) +
                                     crtStatusOffset)
             : 0;
-    CopyChangedCells(!screen.copied, StoreCell);
+    // What the screen showed before is not the program's: the first copy is
+    // of every cell. It is nearly always a clear, which the BIOS's scroll
+    // blanks at once (on a CGA, with the display off meanwhile: no snow).
+    int blank = screen.copied ? -1 : BlankScreenAttribute();
+    if (blank >= 0) {
+        BiosVideo(0x0600, static_cast<uint16_t>(blank << 8), 0, 0x184F);
+        ForgetCellChanges();
+    } else {
+        CopyChangedCells(!screen.copied, StoreCell);
+    }
     screen.copied = true;
     if (placeCursor)
         BiosVideo(0x0200, 0, 0,
