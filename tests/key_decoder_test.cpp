@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"csi_u_ctrl_c", "\x1b[99;5u", "\x03"},
         KeyCase{"csi_u_plain_e_acute", "\x1b[233u", "\x82"},
         KeyCase{"csi_u_escape", "\x1b[27u", "\x1b"}, KeyCase{"csi_u_unmapped", "\x1b[57399u", "?"},
+        // Beyond Unicode: no character, a key of scan code 0.
+        KeyCase{"csi_u_beyond_unicode", "\x1b[1114112u", ExtendedKey(0)},
+        KeyCase{"xterm_beyond_unicode", "\x1b[27;5;1114112~", ExtendedKey(0)},
         // Any length, consumed to the final byte.
         KeyCase{"junk_csi_40_bytes", "\x1b[" + std::string(37, '1') + "m", ExtendedKey(0)},
         KeyCase{"junk_csi_semicolons", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1m",
