@@ -376,6 +376,21 @@ TEST_F(TerminalOutputTest, ABoxOnTheLastRowLeavesTheCursorOnANewLine) {
         << out.substr(out.size() - 40);
 }
 
+// At the end the cursor goes below the drawing, even one that is a single row
+// at the top, so the prompt does not land on it.
+TEST_F(TerminalOutputTest, AtTheEndTheCursorGoesBelowADrawingOfOneRow) {
+    Mirror();
+    ClearScreen();
+    PrintLine("one row");
+    PlaceCursor(1, 5);
+    TerminalOutputEnd();
+    int cursorRow, cursorColumn;
+    std::vector<ReplayedCell> cells = Replay(TakeTerminalOutput(), cursorRow, cursorColumn, 25, 80);
+    EXPECT_EQ(cells[0].glyph, static_cast<uint32_t>('o'));
+    EXPECT_EQ(cursorRow, 2);
+    EXPECT_EQ(cursorColumn, 1);
+}
+
 // What the terminal shows at 80x25 is the screen from its top-left corner.
 TEST_F(TerminalOutputTest, AFullSizeTerminalShowsTheScreenWhereItIs) {
     Mirror(30, 120);
