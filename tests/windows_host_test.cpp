@@ -150,6 +150,26 @@ TEST_F(WindowsHostTest, KeysComeFromTheConsolesInputRecords) {
     CloseHandle(in);
 }
 
+// Standard input from a file (`volgauge < keys.txt`): a byte of it stands in
+// for each key, and where it has ended nothing waits.
+TEST_F(WindowsHostTest, KeysFromAFileEndWithIt) {
+    char directory[MAX_PATH], name[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, directory), 0u);
+    ASSERT_NE(GetTempFileNameA(directory, "vgk", 0, name), 0u);
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "k", 1, &written, nullptr));
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    KeyboardAttach(file, false);
+    EXPECT_EQ(PollKey(), "k");
+    WaitForKey(); // the file has ended: no wait
+    EXPECT_EQ(PollKey(), "");
+    KeyboardAttach(noWaitable, false);
+    CloseHandle(file);
+}
+
 // waveOut as a recorder: every buffer the sound card writes is kept, and
 // stays queued until the clock has played it.
 std::vector<int16_t> played;
