@@ -39,4 +39,15 @@ TEST(ToneSamples, RampsWhereSoundStartsAndStopsAndNotBetweenTones) {
     EXPECT_LT(s[100 + 24], 0);
 }
 
+// The stream may rest once no tone has sounded for 100 ms, not before.
+TEST(ToneSamples, RestsOnlyAWhileAfterTheLastTone) {
+    ToneSamplesReset();
+    EXPECT_TRUE(ToneSamplesIdle(0)) << "no tone at all";
+    ToneSamplesAdd(1000, 10 * ms, 20 * ms);
+    EXPECT_FALSE(ToneSamplesIdle(5 * ms)) << "a tone to come";
+    EXPECT_FALSE(ToneSamplesIdle(15 * ms)) << "a tone sounding";
+    EXPECT_FALSE(ToneSamplesIdle(119 * ms));
+    EXPECT_TRUE(ToneSamplesIdle(121 * ms));
+}
+
 } // namespace
