@@ -104,6 +104,29 @@ TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
     EXPECT_EQ(errors, "");
 }
 
+// A key pressed as the prompt comes cuts the last tone (WARNING!'s 100 Hz,
+// 7 ticks) short: the sound card stops with the program, and what was queued
+// ahead is not played out.
+TEST(CutSoundCardTest, AKeyCutsTheLastToneShort) {
+    REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string raw = scratch.path + "/out.raw";
+    PtyRun run = StartInPty(OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr"), 25, 80,
+                            {"ALSA_CONFIG_PATH=" + AlsaConfig(scratch.path, raw)});
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 10));
+    Finish(run);
+    std::vector<MeasuredTone> tones = MeasureTones(ReadSamples(raw));
+    ASSERT_EQ(tones.size(), 6u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR((tones[i].end - tones[i].start) * 1000, (i % 2 ? 7 : 5) * tick * 1000, 0.5)
+            << "tone " << i;
+    EXPECT_NEAR(tones[5].frequency, 100, 1);
+    EXPECT_LT(tones[5].end - tones[5].start, 4 * tick) << "the last tone was cut";
+}
+
 // A terminal that takes output slowly (a 9,600-baud serial console, about
 // 1,000 bytes a second), is resized five times during ATTENTION!'s tones, and
 // stops taking output for a second and a half on the way (Ctrl-S, a frozen
