@@ -206,4 +206,43 @@ TEST_F(SpeakerTest, ABellWaitsForTheToneToEnd) {
     }
 }
 
+// Each alert as the program shows it, on a mirrored screen: its box grows
+// frame by frame (the top-left corner drawn once a frame, seven frames), its
+// frame stands where it should, and no shadow falls below or beside it.
+TEST_F(SpeakerTest, EachAlertsBoxGrowsToItsPlaceWithoutAShadow) {
+    struct Case {
+        UsageLevel level;
+        int top, bottom; // the frame's rows; its columns are 18 to 61
+        uint8_t attribute;
+    } cases[] = {{UsageLevel::TooBig, 7, 14, 0x0E},
+                 {UsageLevel::Notice, 8, 14, 0x0E},
+                 {UsageLevel::Warning, 8, 14, 0x8E},
+                 {UsageLevel::Attention, 8, 15, 0x8C}};
+    for (const Case& c : cases) {
+        SpeakerReset();
+        TextScreenReset();
+        CaptureTerminal({true, 25, 80, true});
+        TerminalOutputBegin();
+        ShowAlert(c.level);
+        std::string out = TakeTerminalOutput();
+        int corners = 0;
+        for (size_t at = 0; (at = out.find("\u250C", at)) != std::string::npos; ++at) ++corners;
+        EXPECT_EQ(corners, 7) << static_cast<int>(c.level);
+        EXPECT_EQ(ScreenText(c.top, 18, 18), "\xDA") << static_cast<int>(c.level);
+        EXPECT_EQ(ScreenText(c.top, 61, 61), "\xBF") << static_cast<int>(c.level);
+        EXPECT_EQ(ScreenText(c.bottom, 18, 18), "\xC0") << static_cast<int>(c.level);
+        EXPECT_EQ(ScreenText(c.bottom, 61, 61), "\xD9") << static_cast<int>(c.level);
+        EXPECT_EQ(ScreenAttribute(c.top, 18), c.attribute) << static_cast<int>(c.level);
+        EXPECT_EQ(ScreenText(c.top, 17, 17), " ") << static_cast<int>(c.level);
+        // Where a shadow would fall: the row below and the two columns right.
+        for (int column = 19; column <= 63; ++column)
+            EXPECT_EQ(ScreenAttribute(c.bottom + 1, column), 0x07)
+                << static_cast<int>(c.level) << " column " << column;
+        for (int row = c.top + 1; row <= c.bottom + 1; ++row)
+            EXPECT_EQ(ScreenAttribute(row, 62), 0x07)
+                << static_cast<int>(c.level) << " row " << row;
+        SpeakerStop();
+    }
+}
+
 } // namespace
