@@ -391,6 +391,24 @@ TEST_F(TerminalOutputTest, AtTheEndTheCursorGoesBelowADrawingOfOneRow) {
     EXPECT_EQ(cursorColumn, 1);
 }
 
+// A drawing that ends on the row before the last leaves the cursor on the last
+// row, the terminal not scrolled.
+TEST_F(TerminalOutputTest, ADrawingToTheRowBeforeTheLastScrollsNothing) {
+    Mirror();
+    ClearScreen();
+    PlaceCursor(1, 1);
+    PrintLine("top");
+    FastWrite("row 24", 24, 1, 7); // (a line printed there would scroll)
+    PlaceCursor(24, 10);
+    TerminalOutputEnd();
+    int cursorRow, cursorColumn;
+    std::vector<ReplayedCell> cells = Replay(TakeTerminalOutput(), cursorRow, cursorColumn, 25, 80);
+    EXPECT_EQ(cells[0].glyph, static_cast<uint32_t>('t')) << "row 1 stays";
+    EXPECT_EQ(cells[23 * 80].glyph, static_cast<uint32_t>('r'));
+    EXPECT_EQ(cursorRow, 25);
+    EXPECT_EQ(cursorColumn, 1);
+}
+
 // What the terminal shows at 80x25 is the screen from its top-left corner.
 TEST_F(TerminalOutputTest, AFullSizeTerminalShowsTheScreenWhereItIs) {
     Mirror(30, 120);
