@@ -58,6 +58,14 @@ std::string AlsaConfig(const std::string& dir, const std::string& file) {
     return path;
 }
 
+// Starts the alert on a drive `usedBlocks` in 100 full, in a terminal, with
+// ALSA's default device writing what it plays to `raw` and standard error to
+// a file in `dir`.
+PtyRun StartWritingSound(const std::string& dir, int usedBlocks, const std::string& raw) {
+    return StartInPty(OnDriveFilled(100, usedBlocks, "2>" + dir + "/stderr"), 25, 80,
+                      {"ALSA_CONFIG_PATH=" + AlsaConfig(dir, raw)});
+}
+
 TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
     REQUIRE_MOUNTS();
     const PatternCase& c = GetParam();
@@ -112,8 +120,7 @@ TEST(CutSoundCardTest, AKeyCutsTheLastToneShort) {
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.path.empty());
     std::string raw = scratch.path + "/out.raw";
-    PtyRun run = StartInPty(OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr"), 25, 80,
-                            {"ALSA_CONFIG_PATH=" + AlsaConfig(scratch.path, raw)});
+    PtyRun run = StartWritingSound(scratch.path, 91, raw);
     ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     SendKeys(run, "x");
     ASSERT_TRUE(WaitForExit(run, 10));
@@ -136,8 +143,7 @@ TEST(SlowTerminalSoundCardTest, TonesKeepTheirLengthsWhileTheTerminalTakesItsTim
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.path.empty());
     std::string raw = scratch.path + "/out.raw";
-    PtyRun run = StartInPty(OnDriveFilled(100, 97, "2>" + scratch.path + "/stderr"), 25, 80,
-                            {"ALSA_CONFIG_PATH=" + AlsaConfig(scratch.path, raw)});
+    PtyRun run = StartWritingSound(scratch.path, 97, raw);
     for (int resize = 0; resize < 5; ++resize) {
         StopTerminalOutput(run, resize == 2);
         ReadSlowly(run, resize == 2 ? 1.5 : 0.4, 1000);
