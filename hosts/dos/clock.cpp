@@ -4,10 +4,9 @@
 // which makes its count read as the time since the last tick; the end of the
 // program sets it back to the BIOS's square wave. Setting the channel starts
 // its count again, so each setting is made on a tick, where nothing of the
-// tick's count is lost: DOS's time of day is left as it would have been.
-// At midnight the BIOS puts
-// the tick count back to 0: the clock counts the days it has seen go by, so
-// that its time only goes forward.
+// tick's count is lost: DOS's time of day is left as it would have been. At
+// midnight the BIOS puts the tick count back to 0: the clock counts the days
+// it has seen go by, so that its time only goes forward.
 #include "host/clock.h"
 
 #include "hosts/dos/bios_calls.h"

@@ -1,10 +1,11 @@
 // Where a .COM begins, at offset 100h with every segment register on the
 // program's one segment. First, in instructions any 8086 runs, the check that
 // DOS gave the program the whole of that segment (its stack is at the top),
-// then the check for the machine the program needs (a 386 or later, for its 32-bit operations,
-// with a maths coprocessor, for its extended precision); then a stack whose
-// upper half is 0, the zeroed data, the static constructors, and main with the
-// command tail from the program segment prefix as its one argument.
+// then the check for the machine the program needs (a 386 or later, for its
+// 32-bit operations, with a maths coprocessor, for its extended precision);
+// then a stack whose upper half is 0, the zeroed data, the static
+// constructors, and main with the command tail from the program segment
+// prefix as its one argument.
 #include <cstdint>
 
 int main(int argc, char** argv);
