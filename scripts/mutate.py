@@ -29,6 +29,7 @@ with each survivor's diff) is printed and written to build-mutate/report.txt.
 
 import argparse
 import difflib
+import filecmp
 import hashlib
 import os
 import random
@@ -313,7 +314,11 @@ class Worker:
                 continue  # deleted but not yet committed
             target = os.path.join(self.source, name)
             os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copy2(os.path.join(HERE, name), target)
+            # A changed file gets a fresh time, so a worker's earlier build
+            # (of a later edit, or of a mutant) is never taken for its own.
+            if not os.path.exists(target) or not filecmp.cmp(os.path.join(HERE, name), target,
+                                                             shallow=False):
+                shutil.copyfile(os.path.join(HERE, name), target)
         configure = {
             "dos": ["-DCMAKE_BUILD_TYPE=MinSizeRel",
                     f"-DCMAKE_TOOLCHAIN_FILE={self.source}/cmake/i386-dos-code16.cmake"],
