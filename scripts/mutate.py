@@ -318,7 +318,7 @@ class Worker:
             # (of a later edit, or of a mutant) is never taken for its own.
             if not os.path.exists(target) or not filecmp.cmp(os.path.join(HERE, name), target,
                                                              shallow=False):
-                shutil.copyfile(os.path.join(HERE, name), target)
+                shutil.copy(os.path.join(HERE, name), target)  # the mode, not the time
         configure = {
             "dos": ["-DCMAKE_BUILD_TYPE=MinSizeRel",
                     f"-DCMAKE_TOOLCHAIN_FILE={self.source}/cmake/i386-dos-code16.cmake"],
