@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ctrl_right", "\x1b[1;5C", ExtendedKey(116)},
         KeyCase{"alt_up", "\x1b[1;3A", ExtendedKey(152)},
         KeyCase{"shift_f1", "\x1b[1;2P", ExtendedKey(84)},
+        KeyCase{"ctrl_f4", "\x1b[14;5~", ExtendedKey(97)},
         KeyCase{"ctrl_f5", "\x1b[15;5~", ExtendedKey(98)},
         KeyCase{"alt_f12", "\x1b[24;3~", ExtendedKey(140)},
         KeyCase{"ctrl_delete", "\x1b[3;5~", ExtendedKey(147)},
@@ -84,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // CSI Shift, after SS3 Ctrl, with an arrow.
         KeyCase{"rxvt_shift_f12", "\x1b[24$", ExtendedKey(136)},
         KeyCase{"rxvt_shift_home", "\x1b[7$", ExtendedKey(71)},
+        KeyCase{"rxvt_end", "\x1b[8~", ExtendedKey(79)},
         KeyCase{"rxvt_shift_delete", "\x1b[3$", ExtendedKey(83)},
         KeyCase{"rxvt_ctrl_insert", "\x1b[2^", ExtendedKey(146)},
         KeyCase{"rxvt_ctrl_shift_f1", "\x1b[11@", ExtendedKey(94)},

@@ -161,7 +161,9 @@ TEST_F(SpeakerTest, APatternIsOneEventATonePlusTheStop) {
     // The last tone ends on time during the wait that follows.
     AwaitEvent(ClockNow() + 7 * toneTick, noWaitable);
     EXPECT_EQ(Frequencies(), (std::vector<int>{700, 100, 700, 100, 700, 100, 0}));
+    // The end of a silent speaker cuts nothing: only the close's own stop.
     SpeakerStop();
+    EXPECT_EQ(Frequencies(), (std::vector<int>{700, 100, 700, 100, 700, 100, 0, 0}));
 }
 
 TEST_F(SpeakerTest, TheEndOfTheProgramStopsASoundingTone) {
