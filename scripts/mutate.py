@@ -17,9 +17,12 @@ the links), and the suites that cover the file are run on it:
 
 A mutant whose objects come out identical to the original's is equivalent
 (the compiler saw no difference) and is set aside without running anything.
+So is one listed in scripts/mutate-set-aside.txt: a change that no user or
+caller can tell from the program, each with the reason it cannot be told.
 
   scripts/mutate.py --files core/numbers.cpp --sample 20   # one file
   scripts/mutate.py --change HEAD~3 --sample 40            # what a change touched
+  scripts/mutate.py --at core/numbers.cpp:40               # every mutant of a line
   scripts/mutate.py --sample 300 --jobs 4                  # a whole run
 
 Everything happens under build-mutate/ (or --work); the tree itself is never
@@ -213,6 +216,42 @@ def mutants_of_line(path, index, line):
         if allowed[m.start()] and m.group(2) != m.group(3):
             add("swap-arguments", code[:m.start(2)] + m.group(3) + ", " + m.group(2) + code[m.end(3):])
     return found
+
+
+SET_ASIDE = os.path.join(HERE, "scripts", "mutate-set-aside.txt")
+
+
+def set_aside_list(path=SET_ASIDE):
+    """[(file, line, mutated or "*", why)] from the stanzas of `path`:
+    `file:`, `line:` (the original line, spaces at its ends ignored), `as:`
+    (the mutated line, or * for every mutant of the line) and `why:`."""
+    entries, entry = [], {}
+    with open(path, encoding="utf-8") as f:
+        rows = f.read().split("\n")
+    for row in rows + [""]:
+        if row.startswith("#"):
+            continue
+        if not row.strip():
+            if entry:
+                if not all(k in entry for k in ("file", "line", "as", "why")):
+                    sys.exit(f"mutate: {path}: a stanza lacks file, line, as or why: {entry}")
+                entries.append((entry["file"], entry["line"], entry["as"], entry["why"]))
+            entry = {}
+            continue
+        key, _, value = row.partition(":")
+        if key.strip() in entry and key.strip() == "why":
+            entry["why"] += " " + value.strip()
+        else:
+            entry[key.strip()] = value.strip()
+    return entries
+
+
+def set_aside_reason(mutant, entries):
+    for path, line, mutated, why in entries:
+        if (mutant.path == path and mutant.original.strip() == line
+                and mutated in ("*", mutant.mutated.strip())):
+            return why
+    return None
 
 
 def production_files():
@@ -415,7 +454,8 @@ class Worker:
 
 def report(mutants, out):
     modules = sorted({m.module() for m in mutants})
-    outcomes = ["caught", "survived", "timed-out", "equivalent", "build-failed", "skipped"]
+    outcomes = ["caught", "survived", "timed-out", "equivalent", "set-aside", "build-failed",
+                "skipped"]
     rows = [["module", *outcomes, "score"]]
     for module in modules + ["all"]:
         group = [m for m in mutants if module == "all" or m.module() == module]
@@ -426,7 +466,8 @@ def report(mutants, out):
     widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     lines = ["  ".join(c.ljust(w) for c, w in zip(r, widths)) for r in rows]
     lines.append("")
-    lines.append("The score counts a timed-out mutant as caught; equivalent and unbuildable ones are not judged.")
+    lines.append("The score counts a timed-out mutant as caught; equivalent, set-aside and unbuildable")
+    lines.append("ones are not judged.")
     for m in mutants:
         if m.outcome in ("survived", "timed-out"):
             lines.append("")
@@ -441,6 +482,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--files", nargs="+", help="mutate only these files")
     parser.add_argument("--change", metavar="BASE", help="mutate only lines changed since BASE")
+    parser.add_argument("--at", nargs="+", metavar="FILE:LINE",
+                        help="mutate only these lines (1-based), every mutant of each")
     parser.add_argument("--sample", type=int, default=40, help="how many mutants (default 40)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 4),
@@ -455,17 +498,27 @@ def main():
     args = parser.parse_args()
 
     files = args.files or production_files()
+    if args.at:
+        files = sorted({at.rsplit(":", 1)[0] for at in args.at})
     only = changed_lines(args.change) if args.change else None
     if only is not None:
         files = [f for f in files if f in only]
     hosts = args.hosts.split(",")
     candidates = [m for m in all_mutants(files, only)
                   if any(h in hosts for h in hosts_of(m.path))]
+    if args.at:
+        candidates = [m for m in candidates if f"{m.path}:{m.line + 1}" in args.at]
     chosen = sample(candidates, args.sample, args.seed)
-    print(f"mutate: {len(chosen)} of {len(candidates)} mutants in {len(files)} files", flush=True)
+    entries = set_aside_list()
+    for m in chosen:
+        why = set_aside_reason(m, entries)
+        if why:
+            m.outcome, m.detail = "set-aside", why
+    print(f"mutate: {len(chosen)} of {len(candidates)} mutants in {len(files)} files, "
+          f"{sum(m.outcome == 'set-aside' for m in chosen)} of them set aside", flush=True)
     if args.list:
         for m in chosen:
-            print(m.diff())
+            print(f"{m.outcome or 'to run'}:\n{m.diff()}")
         return 0
     if not chosen:
         return 0
@@ -475,7 +528,8 @@ def main():
                       args.timeout, test_jobs) for i in range(jobs)]
     with ThreadPoolExecutor(jobs) as pool:
         list(pool.map(Worker.prepare, workers))
-    queue = list(chosen)
+    queue = [m for m in chosen if not m.outcome]
+    total = len(queue)
     done = []
 
     def serve(worker):
@@ -483,7 +537,7 @@ def main():
             mutant = queue.pop()
             worker.test(mutant)
             done.append(mutant)
-            print(f"[{len(done)}/{len(chosen)}] {mutant.outcome:12} {mutant.rule:16} "
+            print(f"[{len(done)}/{total}] {mutant.outcome:12} {mutant.rule:16} "
                   f"{mutant.path}:{mutant.line + 1} ({mutant.seconds:.0f} s) {mutant.detail[:60]}",
                   flush=True)
 

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "tests/pcm_analysis.h"
@@ -173,7 +175,7 @@ TEST(SlowTerminalSoundCardTest, TonesKeepTheirLengthsWhileTheTerminalTakesItsTim
 // alert goes on silent and on time, and the key still ends it.
 struct BlockingDevice {
     const char* name;
-    const char* file; // the file plugin's output: FIFO in the scratch directory, or a pipe
+    const char* file; // the file plugin's output: FIFO in the scratch directory, or "|" a pipe
     // What the program is started with: here, every real-time signal blocked,
     // as a caller may have them, so no timer's signal can cut a blocked open.
     const char* launcher = "";
@@ -190,9 +192,16 @@ TEST_P(BlockingSoundTest, TheAlertGoesOnSilentAndOnTime) {
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.path.empty());
     std::string file = GetParam().file;
+    std::string readerPid = scratch.path + "/reader.pid";
     if (file == "FIFO") {
         file = scratch.path + "/fifo";
         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else {
+        // The reader says who it is, so the test stops its own and no other.
+        std::string reader = scratch.path + "/reader";
+        std::ofstream(reader) << "#!/bin/sh\necho $$ > " << readerPid << "\nexec sleep 31.5\n";
+        ASSERT_EQ(chmod(reader.c_str(), 0700), 0);
+        file = "|" + reader;
     }
     std::string config = AlsaConfig(scratch.path, file);
     double seconds = 0;
@@ -201,7 +210,8 @@ TEST_P(BlockingSoundTest, TheAlertGoesOnSilentAndOnTime) {
     EXPECT_GT(seconds, 65 * tick);
     EXPECT_LT(seconds, 65 * tick + 1.5);
     EXPECT_EQ(FileText(scratch.path + "/stderr"), "");
-    std::system(("pkill -f 'sleep 3[0-9]\\.5'"));
+    std::string pid = FileText(readerPid);
+    if (!pid.empty()) kill(std::stoi(pid), SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockingDevice{"open_blocks_its_signals_blocked", "FIFO",
                                      "perl -MPOSIX -e \"sigprocmask(SIG_BLOCK, "
                                      "POSIX::SigSet->new(34..64)); exec @ARGV\" "},
-                      BlockingDevice{"writes_block", "|sleep 31.5"}),
+                      BlockingDevice{"writes_block", "|"}),
     [](const ::testing::TestParamInfo<BlockingDevice>& p) { return p.param.name; });
 
 } // namespace
