@@ -64,7 +64,8 @@ TEST(DiskFreeSpace, LargeDrivesAreGroupedIntoPowerOfTwoClusters) {
     }
 }
 
-// A cluster no power-of-two sector can carry (past 512 MiB) is split into
+// A power-of-two sector of up to 16 KiB carries a cluster while its count
+// fits a field. A cluster no such sector can carry (past 512 MiB) is split into
 // the smallest sector size that divides it with a count that fits a field;
 // where none does, both fields take their largest power of two.
 TEST(DiskFreeSpace, AHugeClusterIsSplitIntoTheSmallestSectorThatFits) {
@@ -72,6 +73,7 @@ TEST(DiskFreeSpace, AHugeClusterIsSplitIntoTheSmallestSectorThatFits) {
         uint64_t unitBytes;
         int sectorsPerCluster, bytesPerSector;
     } cases[] = {
+        {327'680'000, 20000, 16384},      // 312.5 MiB: the largest power-of-two sector still does
         {629'145'600, 30720, 20480},      // 600 MiB
         {32767ull * 32767, 32767, 32767}, // the largest that fits exactly
         {1'610'612'736, 16384, 16384},    // 1.5 GiB: nothing fits
