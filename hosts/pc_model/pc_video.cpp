@@ -40,8 +40,7 @@ Nanoseconds AdapterNow() {
 } // namespace
 
 void ResetPcVideo() {
-    state = PcVideoState{};
-    for (uint8_t& byte : biosDataArea) byte = 0;
+    state = PcVideoState{}; // the data area all zeros, then the words the program reads
     PokeWord(biosDataSegment, equipmentListOffset, equipmentColour80);
     PokeWord(biosDataSegment, screenWidthOffset, screenColumns);
     PokeWord(biosDataSegment, crtControllerBaseOffset, colourCrtControllerBase);
