@@ -100,13 +100,19 @@ uint8_t ColoursToAttribute(int foreground, int background) {
                                 (foreground >= 16 ? 128 : 0));
 }
 
+// Every row blank in the current colours, the cursor home.
+void BlankScreen() {
+    for (int row = 1; row <= screenRows; ++row) FillRow(row, state.currentAttribute);
+    cursorRow = 1;
+    cursorColumn = 1;
+    state.wrapPending = false;
+}
+
 } // namespace
 
 void TextScreenReset() {
     state = TextScreenState{};
-    for (int row = 1; row <= screenRows; ++row) FillRow(row, state.currentAttribute);
-    cursorRow = 1;
-    cursorColumn = 1;
+    BlankScreen();
 }
 
 void ClearScreen() {
@@ -114,10 +120,7 @@ void ClearScreen() {
         state.cleared = true;
         if (ConsoleIsInteractive()) TerminalOutputBegin();
     }
-    for (int row = 1; row <= screenRows; ++row) FillRow(row, state.currentAttribute);
-    cursorRow = 1;
-    cursorColumn = 1;
-    state.wrapPending = false;
+    BlankScreen();
     TerminalUpdate();
 }
 
