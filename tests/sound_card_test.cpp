@@ -114,6 +114,23 @@ TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
     EXPECT_EQ(errors, "");
 }
 
+// NOTICE! rings the terminal's bell and has no tones: it opens no sound
+// device, so a sleeping sink is never woken for it.
+TEST(SoundCard, AnAlertWithoutTonesOpensNoDevice) {
+    REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string raw = scratch.path + "/out.raw";
+    PtyRun run = StartWritingSound(scratch.path, 88, raw);
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    EXPECT_NE(run.output.find("NOTICE!"), std::string::npos);
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 10));
+    Finish(run);
+    struct stat info;
+    EXPECT_NE(stat(raw.c_str(), &info), 0) << "the device was opened";
+}
+
 // A key pressed as the prompt comes cuts the last tone (WARNING!'s 100 Hz,
 // 7 ticks) short: the sound card stops with the program, and what was queued
 // ahead is not played out.
