@@ -222,9 +222,11 @@ SET_ASIDE = os.path.join(HERE, "scripts", "mutate-set-aside.txt")
 
 
 def set_aside_list(path=SET_ASIDE):
-    """[(file, line, mutated or "*", why)] from the stanzas of `path`:
+    """[(file, line, mutated or "*", after, why)] from the stanzas of `path`:
     `file:`, `line:` (the original line, spaces at its ends ignored), `as:`
-    (the mutated line, or * for every mutant of the line) and `why:`."""
+    (the mutated line, or * for every mutant of the line; comments at their
+    ends do not matter either), `why:`, and where
+    the line is not the only one like it, `after:` (the line above it)."""
     entries, entry = [], {}
     with open(path, encoding="utf-8") as f:
         rows = f.read().split("\n")
@@ -235,7 +237,8 @@ def set_aside_list(path=SET_ASIDE):
             if entry:
                 if not all(k in entry for k in ("file", "line", "as", "why")):
                     sys.exit(f"mutate: {path}: a stanza lacks file, line, as or why: {entry}")
-                entries.append((entry["file"], entry["line"], entry["as"], entry["why"]))
+                entries.append((entry["file"], entry["line"], entry["as"], entry.get("after"),
+                                entry["why"]))
             entry = {}
             continue
         key, _, value = row.partition(":")
@@ -246,10 +249,19 @@ def set_aside_list(path=SET_ASIDE):
     return entries
 
 
+def code_of(line):
+    return split_comment(line)[0].strip()
+
+
 def set_aside_reason(mutant, entries):
-    for path, line, mutated, why in entries:
-        if (mutant.path == path and mutant.original.strip() == line
-                and mutated in ("*", mutant.mutated.strip())):
+    for path, line, mutated, after, why in entries:
+        if (mutant.path == path and code_of(mutant.original) == code_of(line)
+                and (mutated == "*" or code_of(mutant.mutated) == code_of(mutated))):
+            if after is not None:
+                with open(os.path.join(HERE, path), encoding="utf-8") as f:
+                    above = [r.strip() for r in f.read().split("\n")[:mutant.line] if r.strip()]
+                if not above or above[-1] != after:
+                    continue
             return why
     return None
 
@@ -510,6 +522,12 @@ def main():
         candidates = [m for m in candidates if f"{m.path}:{m.line + 1}" in args.at]
     chosen = sample(candidates, args.sample, args.seed)
     entries = set_aside_list()
+    # An entry that no longer meets its line (the code moved on) says so.
+    everything = all_mutants(production_files())
+    for entry in entries:
+        if not any(set_aside_reason(m, [entry]) for m in everything if m.path == entry[0]):
+            print(f"mutate: set aside, but no such mutant: {entry[0]}: {entry[1]} -> {entry[2]}",
+                  file=sys.stderr)
     for m in chosen:
         why = set_aside_reason(m, entries)
         if why:
