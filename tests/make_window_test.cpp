@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/text_screen.h"
-#include "tests/test_support.h"
 #include "host/pc_video.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -277,6 +277,9 @@ TEST_F(MakeWindowTest, ShadowKeepsCharactersTakesAttributeSevenAndStaysOffTheBox
             } else if (!inBox) {
                 EXPECT_EQ(videoBuffer[at], before[at]) << row << "," << column;
                 EXPECT_EQ(videoBuffer[at + 1], before[at + 1]) << row << "," << column;
+            } else {
+                EXPECT_EQ(videoBuffer[at + 1], 0x0E)
+                    << "the box keeps its colours " << row << "," << column;
             }
         }
 }
