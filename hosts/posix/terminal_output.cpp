@@ -134,11 +134,7 @@ void DropUnsentUpdates() {
     size_t keep = terminal.pendingSent > 0 ? terminal.updateEnds.front() : 0;
     terminal.pending.resize(keep);
     terminal.updateEnds.clear();
-    if (keep > 0) {
-        terminal.updateEnds.push_back(keep);
-    } else {
-        terminal.pendingSent = 0;
-    }
+    if (keep > 0) terminal.updateEnds.push_back(keep); // else nothing was sent of it
 }
 
 // Standard output's size; what it was where that cannot be read.
@@ -295,11 +291,10 @@ void TerminalOutputSettle() {
     if (!out.empty()) Send(out);
 }
 
+// In its turn after what the terminal has still to take; in plain output,
+// at once (Send writes straight through there).
 void TerminalBell() {
-    if (terminal.mirroring)
-        Send("\a");
-    else
-        WriteAll("\a");
+    Send("\a");
 }
 
 Waitable TerminalOutputWaiting() {
