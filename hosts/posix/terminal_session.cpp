@@ -214,7 +214,6 @@ void TerminalSessionEnd() {
     sigprocmask(SIG_BLOCK, &block, &old);
     tcsetattr(state.keyboard, TCSANOW, &state.originalModes);
     state.raw = false;
-    state.modesTaken = 0;
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
