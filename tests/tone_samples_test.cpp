@@ -19,7 +19,7 @@ std::vector<int16_t> Samples(int64_t first, int64_t count) {
 }
 
 // 1,000 Hz for 10 ms, then 500 Hz for 10 ms at once, then nothing: at
-// 48 kHz, samples 0-479 and 480-959.
+// 48 kHz, samples 0-479 and 480-959; then a tone after a silence.
 TEST(ToneSamples, RampsWhereSoundStartsAndStopsAndNotBetweenTones) {
     ToneSamplesReset();
     ToneSamplesStartAt(0);
@@ -37,6 +37,14 @@ TEST(ToneSamples, RampsWhereSoundStartsAndStopsAndNotBetweenTones) {
     // A square wave: 1,000 Hz is 24 samples high then 24 low.
     EXPECT_GT(s[100], 0);
     EXPECT_LT(s[100 + 24], 0);
+    // After a silence the sound starts again from nothing: 700 Hz at 30 ms
+    // (sample 1,440) ramps up as the first tone did.
+    ToneSamplesAdd(700, 30 * ms, 40 * ms);
+    s = Samples(0, 1920);
+    EXPECT_EQ(s[1440], 0);
+    EXPECT_GT(std::abs(s[1464]), full * 4 / 10);
+    EXPECT_LT(std::abs(s[1464]), full * 6 / 10);
+    EXPECT_EQ(std::abs(s[1488]), full); // the phase goes on across the silence
 }
 
 // The stream may rest once no tone has sounded for 100 ms, not before.
