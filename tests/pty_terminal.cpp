@@ -81,6 +81,9 @@ PtyRun StartInPty(const std::string& command, int rows, int columns,
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         for (const std::string& e : environment) putenv(strdup(e.c_str()));
+        // Only the terminal, as a shell in it gives a program: nothing of the
+        // test's own (other runs' terminals, its files) goes with it.
+        closefrom(3);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

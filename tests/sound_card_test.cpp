@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,5 +240,109 @@ INSTANTIATE_TEST_SUITE_P(
                                      "POSIX::SigSet->new(34..64)); exec @ARGV\" "},
                       BlockingDevice{"writes_block", "|"}),
     [](const ::testing::TestParamInfo<BlockingDevice>& p) { return p.param.name; });
+
+// The sound card against a stand-in for ALSA's library that logs each call
+// the program makes, one of which may fail as a device's can. WARNING!'s
+// alert runs to its key, after the last tone and the rest that follows it.
+struct FakeAlsaRun {
+    std::string log;    // a line a call: time, call, result, arguments
+    std::string errors; // what the program left on standard error
+    double secondsToPrompt = 0;
+};
+
+FakeAlsaRun RunWithFakeAlsa(const std::string& fail) {
+    FakeAlsaRun result;
+    ScratchDirectory scratch;
+    EXPECT_FALSE(scratch.path.empty());
+    std::string log = scratch.path + "/calls";
+    auto start = std::chrono::steady_clock::now();
+    PtyRun run = StartInPty(OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr"), 25, 80,
+                            {std::string("LD_LIBRARY_PATH=") + VOLGAUGE_FAKE_ALSA_DIR,
+                             "FAKE_ALSA_LOG=" + log, "FAKE_ALSA_FAIL=" + fail});
+    EXPECT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    result.secondsToPrompt =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ReadFor(run, 0.6); // the last tone (7 ticks), then the rest
+    SendKeys(run, "x");
+    EXPECT_TRUE(WaitForExit(run, 10));
+    Finish(run);
+    result.log = FileText(log);
+    result.errors = FileText(scratch.path + "/stderr");
+    return result;
+}
+
+// The calls in order, each as "call result arguments", with each run of
+// successful writes as one "writes".
+std::string CallSummary(const std::string& log) {
+    std::string summary;
+    std::istringstream lines(log);
+    std::string time, call, rest;
+    while (lines >> time >> call && std::getline(lines, rest)) {
+        std::string entry = call + rest;
+        if (call == "writei" && rest.rfind(" -", 0) != 0) entry = "writes";
+        if (entry == "writes" && summary.size() >= 6 &&
+            summary.compare(summary.size() - 6, 6, "writes") == 0)
+            continue;
+        summary += (summary.empty() ? "" : " | ") + entry;
+    }
+    return summary;
+}
+
+struct FakeAlsaCase {
+    const char* name;
+    const char* fail; // FAKE_ALSA_FAIL
+    const char* calls;
+};
+
+void PrintTo(const FakeAlsaCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FakeAlsaTest : public ::testing::TestWithParam<FakeAlsaCase> {};
+
+// Whatever the device does, the alert keeps its time and prints nothing: an
+// underrun starts the stream again, an error that cannot be recovered from
+// closes the device and the tones go on silent, a device that cannot be
+// opened or set up is let go. Where all goes well, the stream rests (drop)
+// after the last tone, and the end drops and closes it, with standard error
+// given back: the program keeps no descriptor of /dev/null but the one
+// standing in for standard error while the device is open.
+TEST_P(FakeAlsaTest, TheAlertKeepsItsTimeWhateverTheDeviceDoes) {
+    REQUIRE_MOUNTS();
+    FakeAlsaRun run = RunWithFakeAlsa(GetParam().fail);
+    EXPECT_EQ(CallSummary(run.log), GetParam().calls);
+    EXPECT_EQ(run.errors, "");
+    // The prompt comes as the last tone starts: 29 of the pattern's 36 ticks.
+    EXPECT_GT(run.secondsToPrompt, 29 * tick);
+    EXPECT_LT(run.secondsToPrompt, 29 * tick + 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, FakeAlsaTest,
+    ::testing::Values(
+        FakeAlsaCase{"plays", "",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| drop 0 | drop 0 | close 0 null=2"},
+        FakeAlsaCase{"write_underrun", "writei:20:-32",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| writei -32 | recover 0 -32 1 | writes | drop 0 | drop 0 | close 0 null=2"},
+        FakeAlsaCase{"available_underrun", "avail_update:20:-32",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| avail_update -32 | recover 0 -32 1 | writes | drop 0 | drop 0 | close 0 "
+                     "null=2"},
+        FakeAlsaCase{"write_fails", "writei:20:-5",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| writei -5 | recover -5 -5 1 | drop 0 | close 0 null=2"},
+        FakeAlsaCase{"available_fails", "avail_update:20:-5",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| avail_update -5 | recover -5 -5 1 | drop 0 | close 0 null=2"},
+        FakeAlsaCase{"no_device", "open:1:-2", "open -2 default 0 1"},
+        FakeAlsaCase{"parameters_refused", "set_params:1:-22",
+                     "open 0 default 0 1 | set_params -22 2 3 1 48000 1 100000 | drop 0 | close 0 "
+                     "null=2"},
+        FakeAlsaCase{"prepare_fails", "prepare:1:-5",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare -5 | drop 0 "
+                     "| close 0 null=2"}),
+    [](const ::testing::TestParamInfo<FakeAlsaCase>& p) { return p.param.name; });
 
 } // namespace
