@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -159,7 +160,13 @@ int Bytes() {
     int keys[2];
     if (pipe(keys) != 0) return 1;
     for (int i = 0; i < 4; ++i) (void)!write(keys[1], "x", 1);
-    pcSpeakerPath = "/dev/null"; // tones go nowhere, on time
+    // Tones go nowhere, on time: the speaker's own device name is /dev/null.
+    char devices[] = "/tmp/volgauge-bench-XXXXXX";
+    if (!mkdtemp(devices)) return 1;
+    std::string byPath = std::string(devices) + "/by-path";
+    std::string speaker = byPath + "/platform-pcspkr-event-spkr";
+    if (mkdir(byPath.c_str(), 0700) != 0 || symlink("/dev/null", speaker.c_str()) != 0) return 1;
+    inputDevicesDirectory = devices;
     std::printf("Each whole run against the least that shows its final screen and every\n"
                 "earlier frame of the growing box, on a terminal without and with\n"
                 "background-colour erase (BCE); the program's output is the same for both.\n");
@@ -196,6 +203,9 @@ int Bytes() {
                     double(run) / double(withoutErase), withErase, double(run) / double(withErase),
                     framesSeen, sumFrameRatio / double(framesSeen ? framesSeen : 1), worstFrame);
     }
+    unlink(speaker.c_str());
+    rmdir(byPath.c_str());
+    rmdir(devices);
     return 0;
 }
 

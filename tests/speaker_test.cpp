@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "console/end_program.h"
@@ -30,23 +32,38 @@ void PrintTo(const SpeakerEvent& e, std::ostream* out) {
     *out << e.frequency << " Hz at " << e.time << " ns";
 }
 
-// The speaker device is a file of the test's own, which keeps every event.
+// A directory of input devices of the test's own, removed with what is in it.
+struct InputDevices {
+    std::string directory;
+    InputDevices() {
+        char name[] = "/tmp/volgauge-input-XXXXXX";
+        if (mkdtemp(name)) directory = name;
+        saved = inputDevicesDirectory;
+        inputDevicesDirectory = directory.c_str();
+    }
+    ~InputDevices() {
+        inputDevicesDirectory = saved;
+        if (!directory.empty()) std::filesystem::remove_all(directory);
+    }
+    // An empty regular file at `name` in the directory.
+    std::string Add(const std::string& name) {
+        std::string path = directory + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream{path};
+        return path;
+    }
+    const char* saved;
+};
+
+// The speaker device, by its own name, is a file of the test's own, which
+// keeps every event.
 class SpeakerTest : public ConsoleTest {
   protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        std::snprintf(path, sizeof path, "/tmp/volgauge-speaker-XXXXXX");
-        int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        savedPath = pcSpeakerPath;
-        pcSpeakerPath = path;
+        ASSERT_FALSE(devices.directory.empty());
+        path = devices.Add("by-path/platform-pcspkr-event-spkr");
         start = ClockNow();
-    }
-    void TearDown() override {
-        ConsoleTest::TearDown();
-        pcSpeakerPath = savedPath;
-        unlink(path);
     }
     std::vector<SpeakerEvent> Events() {
         std::vector<SpeakerEvent> events;
@@ -65,10 +82,28 @@ class SpeakerTest : public ConsoleTest {
         for (const SpeakerEvent& e : Events()) values.push_back(e.frequency);
         return values;
     }
-    char path[64];
-    const char* savedPath = nullptr;
+    InputDevices devices;
+    std::string path;
     Nanoseconds start = 0;
 };
+
+size_t OpenDescriptorCount() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator{}));
+}
+
+// Without the speaker's own name, the event devices are tried for one that
+// sounds tones. Those that cannot (here plain files, which answer no
+// capability query) are closed again: the program keeps no device it does
+// not use.
+TEST(PcSpeakerScan, AnEventDeviceThatCannotSoundTonesIsClosedAgain) {
+    InputDevices devices;
+    ASSERT_FALSE(devices.directory.empty());
+    for (const char* name : {"event0", "event1", "event12", "mice", "mouse0"}) devices.Add(name);
+    size_t before = OpenDescriptorCount();
+    EXPECT_FALSE(PcSpeakerOpen());
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
 
 struct Tone {
     int frequency, ticks;

@@ -12,7 +12,7 @@
 #include "host/clock.h"
 #include "hosts/linux/pc_speaker_path.h"
 
-const char* pcSpeakerPath = "/dev/input/by-path/platform-pcspkr-event-spkr";
+const char* inputDevicesDirectory = "/dev/input";
 
 namespace {
 
@@ -30,12 +30,12 @@ bool CanSoundTones(int fd) {
 
 // Any other event device whose sound capabilities include SND_TONE.
 int FindToneDevice() {
-    DIR* dir = opendir("/dev/input");
+    DIR* dir = opendir(inputDevicesDirectory);
     if (!dir) return -1;
     int found = -1;
     while (dirent* entry = readdir(dir)) {
         if (std::strncmp(entry->d_name, "event", 5) != 0) continue;
-        std::string path = std::string("/dev/input/") + entry->d_name;
+        std::string path = std::string(inputDevicesDirectory) + "/" + entry->d_name;
         int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         if (CanSoundTones(fd)) {
@@ -65,7 +65,8 @@ void WriteTone(int fd, int frequency) {
 
 bool PcSpeakerOpen() {
     // The speaker's own device name needs no capability check.
-    state.descriptor = open(pcSpeakerPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string own = std::string(inputDevicesDirectory) + "/by-path/platform-pcspkr-event-spkr";
+    state.descriptor = open(own.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (state.descriptor < 0) state.descriptor = FindToneDevice();
     return state.descriptor >= 0;
 }
