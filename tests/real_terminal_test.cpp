@@ -57,7 +57,11 @@ class RealTerminalTest : public ::testing::TestWithParam<Multiplexer> {
         return StartInPty(GetParam().command(scratch.path, script));
     }
     // The multiplexer's server outlives its client: end everything of this test.
-    void TearDown() override { std::system(("pkill -f '" + scratch.path + "'").c_str()); }
+    void TearDown() override {
+        // The terminal programs this test started, found by their scratch directory.
+        int ignored = std::system(("pkill -f '" + scratch.path + "'").c_str());
+        (void)ignored;
+    }
     pid_t ProgramPid() {
         std::string text = FileText(scratch.path + "/pid");
         return text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
