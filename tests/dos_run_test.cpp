@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ bool RunInDosBox(DosRun& run, const std::string& machine, const DosDrive& drive,
     mkdir((dir + "/d").c_str(), 0755);
     mkdir((dir + "/capture").c_str(), 0755);
     for (const char* tool : {"VOLGAUGE.COM", "KEYS.COM", "SCRDUMP.COM", "WATCH.COM", "TIGHT.COM",
-                             "TICKS.COM", "PACE.COM"})
+                             "TICKS.COM", "PACE.COM", "MONO.COM"})
         std::system(("cp " VOLGAUGE_DOS_DIR "/" + std::string(tool) + " " + dir + "/d/").c_str());
     std::ofstream conf(dir + "/dosbox.conf");
     conf << "[dosbox]\nmachine=" << machine << "\nmemsize=16\ncaptures=" << dir << "/capture\n"
@@ -419,6 +420,21 @@ TEST(DosRun, ARunAcrossMidnightKeepsItsTimeline) {
     EXPECT_GE(run.watched.endTick, 110);
     EXPECT_LE(run.watched.endTick, 112);
     EXPECT_EQ(run.screen.Text(8, 33, 12), "[ATTENTION!]") << run.screen.Rows();
+}
+
+// The clock never goes back, and never jumps: it is the BIOS's tick count and
+// the timer's count within the tick, read together. Two seconds of readings
+// as fast as they come: none before the one ahead of it, and no step forward
+// of a tick.
+TEST(DosRun, TheClockOnlyGoesOn) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", {512, 8, 2000, 60}, {"d:\\MONO.COM 36 > d:\\OUT.TXT"}));
+    std::istringstream said(run.output);
+    long backwards = -1, largest = -1;
+    said >> backwards >> largest;
+    EXPECT_EQ(backwards, 0) << run.output;
+    EXPECT_GE(largest, 0) << run.output;
+    EXPECT_LT(largest, 20000) << "microseconds: " << run.output;
 }
 
 // Waiting for the key, the program gives its time away as DOS programs do:
