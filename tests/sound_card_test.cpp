@@ -26,6 +26,8 @@ struct PatternCase {
     int usedBlocks;
     std::vector<std::pair<int, int>> tones; // one pass: frequency, ticks
     int repetitions;
+    // The device writes into a pipe whose reader keeps up, not a file.
+    bool throughPipe = false;
 };
 
 void PrintTo(const PatternCase& c, std::ostream* out) {
@@ -76,7 +78,7 @@ TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
     ASSERT_FALSE(scratch.path.empty());
     const std::string& dir = scratch.path;
     std::string raw = std::string(dir) + "/out.raw";
-    std::string config = AlsaConfig(dir, raw);
+    std::string config = AlsaConfig(dir, c.throughPipe ? "|cat > " + raw : raw);
     RunAlert(c.usedBlocks, config, dir + "/stderr");
     std::string errors = FileText(dir + "/stderr");
     EXPECT_EQ(errors, "") << "nothing from ALSA on the screen";
@@ -97,6 +99,7 @@ TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
 INSTANTIATE_TEST_SUITE_P(
     Patterns, SoundCardTest,
     ::testing::Values(PatternCase{"Warning", 91, {{700, 5}, {100, 7}}, 3},
+                      PatternCase{"WarningThroughAPipe", 91, {{700, 5}, {100, 7}}, 3, true},
                       PatternCase{"Attention", 97, {{1000, 2}, {500, 1}, {700, 2}, {3000, 5}}, 7}),
     [](const ::testing::TestParamInfo<PatternCase>& p) { return p.param.name; });
 
@@ -250,15 +253,16 @@ struct FakeAlsaRun {
     double secondsToPrompt = 0;
 };
 
-FakeAlsaRun RunWithFakeAlsa(const std::string& fail) {
+FakeAlsaRun RunWithFakeAlsa(const std::string& fail, const std::string& launcher = "") {
     FakeAlsaRun result;
     ScratchDirectory scratch;
     EXPECT_FALSE(scratch.path.empty());
     std::string log = scratch.path + "/calls";
     auto start = std::chrono::steady_clock::now();
-    PtyRun run = StartInPty(OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr"), 25, 80,
-                            {std::string("LD_LIBRARY_PATH=") + VOLGAUGE_FAKE_ALSA_DIR,
-                             "FAKE_ALSA_LOG=" + log, "FAKE_ALSA_FAIL=" + fail});
+    PtyRun run =
+        StartInPty(OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr", "", launcher), 25, 80,
+                   {std::string("LD_LIBRARY_PATH=") + VOLGAUGE_FAKE_ALSA_DIR,
+                    "FAKE_ALSA_LOG=" + log, "FAKE_ALSA_FAIL=" + fail});
     EXPECT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     result.secondsToPrompt =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -288,10 +292,24 @@ std::string CallSummary(const std::string& log) {
     return summary;
 }
 
+// When the log's first `call` came, in milliseconds from the open; -1 if never.
+double TimeOfCall(const std::string& log, const std::string& call) {
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        double time;
+        std::string name;
+        if (words >> time >> name && name == call) return time;
+    }
+    return -1;
+}
+
 struct FakeAlsaCase {
     const char* name;
     const char* fail; // FAKE_ALSA_FAIL
     const char* calls;
+    const char* launcher = "";
 };
 
 void PrintTo(const FakeAlsaCase& c, std::ostream* out) {
@@ -309,8 +327,13 @@ class FakeAlsaTest : public ::testing::TestWithParam<FakeAlsaCase> {};
 // standing in for standard error while the device is open.
 TEST_P(FakeAlsaTest, TheAlertKeepsItsTimeWhateverTheDeviceDoes) {
     REQUIRE_MOUNTS();
-    FakeAlsaRun run = RunWithFakeAlsa(GetParam().fail);
+    FakeAlsaRun run = RunWithFakeAlsa(GetParam().fail, GetParam().launcher);
     EXPECT_EQ(CallSummary(run.log), GetParam().calls);
+    // A device that opens at once is woken at once, well ahead of the tones.
+    double prepared = TimeOfCall(run.log, "prepare");
+    if (prepared >= 0) {
+        EXPECT_LT(prepared, 50) << run.log;
+    }
     EXPECT_EQ(run.errors, "");
     // The prompt comes as the last tone starts: 29 of the pattern's 36 ticks.
     EXPECT_GT(run.secondsToPrompt, 29 * tick);
@@ -336,6 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
         FakeAlsaCase{"available_fails", "avail_update:20:-5",
                      "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
                      "| avail_update -5 | recover -5 -5 1 | drop 0 | close 0 null=2"},
+        FakeAlsaCase{"buffer_full", "avail_update:20:0",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| avail_update 0 | writes | drop 0 | drop 0 | close 0 null=2"},
+        // Started with descriptors open above 1,023 (a server may start a
+        // program so): those are no device's.
+        FakeAlsaCase{"descriptors_above_1023", "",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| drop 0 | drop 0 | close 0 null=2",
+                     "prlimit --nofile=4096:4096 perl -MPOSIX -e \"dup2(0, 1024); dup2(0, 1500); "
+                     "exec @ARGV\" "},
         FakeAlsaCase{"no_device", "open:1:-2", "open -2 default 0 1"},
         FakeAlsaCase{"parameters_refused", "set_params:1:-22",
                      "open 0 default 0 1 | set_params -22 2 3 1 48000 1 100000 | drop 0 | close 0 "

@@ -8,7 +8,8 @@
 //
 // FAKE_ALSA_FAIL makes one call fail, as "<call>:<n>:<error>": the nth call
 // of that name returns the (negative) error, e.g. "writei:20:-32" for an
-// underrun at the 20th write, "open:1:-2" for no device. snd_pcm_recover
+// underrun at the 20th write, "open:1:-2" for no device, "avail_update:20:0"
+// for a buffer that is full at the 20th look. snd_pcm_recover
 // succeeds for an underrun (-32) and fails with any other error, as ALSA's
 // does. At its close the device lists what the process has open on
 // /dev/null, to show the descriptors the program keeps.
@@ -45,11 +46,15 @@ double MillisecondsSince(const timespec& from) {
            static_cast<double>(now.tv_nsec - from.tv_nsec) / 1e6;
 }
 
-// The error this call returns, or 0: the `index`th call name counts its calls.
-int Failure(int index, const char* name) {
+// Whether this is the call to fail (its result then `failWith`): the
+// `index`th call name counts its calls.
+bool Fails(int index, const char* name) {
     int n = ++state.calls[index];
-    if (!state.failCall || std::strcmp(state.failCall, name) != 0 || n != state.failAt) return 0;
-    return state.failWith;
+    return state.failCall && std::strcmp(state.failCall, name) == 0 && n == state.failAt;
+}
+
+int Failure(int index, const char* name) {
+    return Fails(index, name) ? state.failWith : 0;
 }
 
 void Log(const char* name, long result, const std::string& detail = "") {
@@ -141,9 +146,12 @@ int snd_pcm_prepare(alsa::Pcm*) {
 }
 
 alsa::Frames snd_pcm_avail_update(alsa::Pcm*) {
-    int error = Failure(3, "avail_update");
-    if (error) Log("avail_update", error);
-    return error ? error : Room();
+    // Here "failing" with 0 is a buffer that takes nothing more just now.
+    if (Fails(3, "avail_update")) {
+        Log("avail_update", state.failWith);
+        return state.failWith;
+    }
+    return Room();
 }
 
 alsa::Frames snd_pcm_writei(alsa::Pcm*, const void*, alsa::FrameCount frames) {
