@@ -181,11 +181,11 @@ void TerminalOutputAttach(TerminalSink sink, const TerminalKind& kind) {
 void TerminalOutputBegin() {
     KnowKind();
     if (!console.console) return;
+    // Once a run, at its first clear: nothing has been sent, and the cursor's
+    // place as sent is unknown (0), as the state was made.
     console.mirroring = true;
     ReadWindow();
     ClearWindow();
-    console.shownValid = false;
-    console.cursorRow = console.cursorColumn = 0;
 }
 
 bool TerminalIsMirroring() {
