@@ -200,6 +200,7 @@ struct BlockingDevice {
     // What the program is started with: here, every real-time signal blocked,
     // as a caller may have them, so no timer's signal can cut a blocked open.
     const char* launcher = "";
+    int openDelay = 0; // milliseconds
 };
 
 void PrintTo(const BlockingDevice& d, std::ostream* out) {
@@ -253,16 +254,17 @@ struct FakeAlsaRun {
     double secondsToPrompt = 0;
 };
 
-FakeAlsaRun RunWithFakeAlsa(const std::string& fail, const std::string& launcher = "") {
+FakeAlsaRun RunWithFakeAlsa(const std::string& fail, const std::string& launcher = "",
+                            int openDelay = 0) {
     FakeAlsaRun result;
     ScratchDirectory scratch;
     EXPECT_FALSE(scratch.path.empty());
     std::string log = scratch.path + "/calls";
     auto start = std::chrono::steady_clock::now();
-    PtyRun run =
-        StartInPty(OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr", "", launcher), 25, 80,
-                   {std::string("LD_LIBRARY_PATH=") + VOLGAUGE_FAKE_ALSA_DIR,
-                    "FAKE_ALSA_LOG=" + log, "FAKE_ALSA_FAIL=" + fail});
+    PtyRun run = StartInPty(
+        OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr", "", launcher), 25, 80,
+        {std::string("LD_LIBRARY_PATH=") + VOLGAUGE_FAKE_ALSA_DIR, "FAKE_ALSA_LOG=" + log,
+         "FAKE_ALSA_FAIL=" + fail, "FAKE_ALSA_OPEN_DELAY=" + std::to_string(openDelay)});
     EXPECT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     result.secondsToPrompt =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -310,6 +312,7 @@ struct FakeAlsaCase {
     const char* fail; // FAKE_ALSA_FAIL
     const char* calls;
     const char* launcher = "";
+    int openDelay = 0; // milliseconds
 };
 
 void PrintTo(const FakeAlsaCase& c, std::ostream* out) {
@@ -327,12 +330,13 @@ class FakeAlsaTest : public ::testing::TestWithParam<FakeAlsaCase> {};
 // standing in for standard error while the device is open.
 TEST_P(FakeAlsaTest, TheAlertKeepsItsTimeWhateverTheDeviceDoes) {
     REQUIRE_MOUNTS();
-    FakeAlsaRun run = RunWithFakeAlsa(GetParam().fail, GetParam().launcher);
+    FakeAlsaRun run = RunWithFakeAlsa(GetParam().fail, GetParam().launcher, GetParam().openDelay);
     EXPECT_EQ(CallSummary(run.log), GetParam().calls);
-    // A device that opens at once is woken at once, well ahead of the tones.
+    // A device is woken as it opens (at once, for most, within the open's
+    // wait), ahead of the tones.
     double prepared = TimeOfCall(run.log, "prepare");
     if (prepared >= 0) {
-        EXPECT_LT(prepared, 50) << run.log;
+        EXPECT_LT(prepared - TimeOfCall(run.log, "open"), 40) << run.log;
     }
     EXPECT_EQ(run.errors, "");
     // The prompt comes as the last tone starts: 29 of the pattern's 36 ticks.
@@ -369,6 +373,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "| drop 0 | drop 0 | close 0 null=2",
                      "prlimit --nofile=4096:4096 perl -MPOSIX -e \"dup2(0, 1024); dup2(0, 1500); "
                      "exec @ARGV\" "},
+        // A device that takes 400 ms to open: the alert goes on meanwhile,
+        // its first tone sounding, and the device is taken as it is open.
+        FakeAlsaCase{"slow_open", "",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| drop 0 | drop 0 | close 0 null=2",
+                     "", 400},
         FakeAlsaCase{"no_device", "open:1:-2", "open -2 default 0 1"},
         FakeAlsaCase{"parameters_refused", "set_params:1:-22",
                      "open 0 default 0 1 | set_params -22 2 3 1 48000 1 100000 | drop 0 | close 0 "

@@ -9,7 +9,8 @@
 // FAKE_ALSA_FAIL makes one call fail, as "<call>:<n>:<error>": the nth call
 // of that name returns the (negative) error, e.g. "writei:20:-32" for an
 // underrun at the 20th write, "open:1:-2" for no device, "avail_update:20:0"
-// for a buffer that is full at the 20th look. snd_pcm_recover
+// for a buffer that is full at the 20th look. FAKE_ALSA_OPEN_DELAY makes the
+// open take that many milliseconds, as a sound server's may. snd_pcm_recover
 // succeeds for an underrun (-32) and fails with any other error, as ALSA's
 // does. At its close the device lists what the process has open on
 // /dev/null, to show the descriptors the program keeps.
@@ -117,6 +118,11 @@ int snd_lib_error_set_handler(alsa::ErrorHandler) {
 
 int snd_pcm_open(alsa::Pcm** pcm, const char* name, int stream, int mode) {
     ReadSettings();
+    if (const char* delay = std::getenv("FAKE_ALSA_OPEN_DELAY")) {
+        long ms = std::atol(delay);
+        timespec wait{ms / 1000, ms % 1000 * 1'000'000};
+        nanosleep(&wait, nullptr);
+    }
     // What a sound server's client may say as it starts, on standard error.
     std::fputs("fake ALSA: connecting to the sound server\n", stderr);
     int error = Failure(0, "open");
