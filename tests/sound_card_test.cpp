@@ -118,6 +118,36 @@ TEST(SoundCard, ADeviceThatFailsKeepsTheTimingAndPrintsNothing) {
     EXPECT_EQ(errors, "");
 }
 
+// A command the sound device starts (the file plugin's pipe reader, as a
+// sound server might start a helper) gets none of the program's descriptors:
+// its pipe, the standard output and error it is given, ls's own look at its
+// descriptors, and the null device that ALSA's null plugin opened, no more.
+TEST(SoundCard, ACommandTheDeviceStartsGetsNoneOfTheProgramsDescriptors) {
+    REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string listed = scratch.path + "/descriptors";
+    std::string config =
+        AlsaConfig(scratch.path, "|ls -l /proc/self/fd > " + listed + "; exec cat > /dev/null");
+    RunAlert(91, config, scratch.path + "/stderr");
+    std::istringstream lines(FileText(listed));
+    std::string line;
+    std::vector<std::string> others;
+    int seen = 0;
+    while (std::getline(lines, line)) {
+        // "lrwx------ 1 root root 64 Dec 25 12:00 7 -> /dev/null"
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        ++seen;
+        size_t number = line.rfind(' ', arrow - 1) + 1;
+        std::string fd = line.substr(number, arrow - number);
+        std::string target = line.substr(arrow + 4);
+        if (std::stoi(fd) > 3 && target != "/dev/null") others.push_back(fd + " -> " + target);
+    }
+    EXPECT_GE(seen, 4) << FileText(listed);
+    EXPECT_EQ(others, std::vector<std::string>{}) << FileText(listed);
+}
+
 // NOTICE! rings the terminal's bell and has no tones: it opens no sound
 // device, so a sleeping sink is never woken for it.
 TEST(SoundCard, AnAlertWithoutTonesOpensNoDevice) {
