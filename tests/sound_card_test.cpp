@@ -230,7 +230,6 @@ struct BlockingDevice {
     // What the program is started with: here, every real-time signal blocked,
     // as a caller may have them, so no timer's signal can cut a blocked open.
     const char* launcher = "";
-    int openDelay = 0; // milliseconds
 };
 
 void PrintTo(const BlockingDevice& d, std::ostream* out) {

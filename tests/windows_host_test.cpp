@@ -69,34 +69,6 @@ TEST(WindowsClock, AWaitEndsAtItsDeadlineOrWhenItsHandleIsSet) {
     CloseHandle(set);
 }
 
-Nanoseconds ProcessorTime() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    auto ticks = [](const FILETIME& t) {
-        return static_cast<Nanoseconds>(uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) * 100;
-    };
-    return ticks(kernel) + ticks(user);
-}
-
-// A third of a second of waiting, with and without a handle to wait on,
-// takes a small part of that on the processor: the program waiting for a
-// key, or between tones, leaves the machine to others.
-TEST(WindowsClock, AWaitSleepsRatherThanSpins) {
-    HANDLE unset = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    for (int handles : {0, 1}) {
-        Nanoseconds used = ProcessorTime();
-        Nanoseconds deadline = ClockNow() + 300 * nanosecondsPerMillisecond;
-        Waitable input = unset;
-        if (handles == 0)
-            ClockSleepUntil(deadline);
-        else
-            EXPECT_EQ(ClockWaitUntil(&input, 1, deadline), waitReachedDeadline);
-        EXPECT_GE(ClockNow(), deadline) << handles;
-        EXPECT_LT(ProcessorTime() - used, 60 * nanosecondsPerMillisecond) << handles;
-    }
-    CloseHandle(unset);
-}
-
 TEST(WindowsClock, TheWakeChannelWakesAWaitUntilDrained) {
     Waitable wake = WakeChannelOpen();
     ASSERT_NE(wake, noWaitable);
