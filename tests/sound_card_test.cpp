@@ -71,6 +71,16 @@ PtyRun StartWritingSound(const std::string& dir, int usedBlocks, const std::stri
                       {"ALSA_CONFIG_PATH=" + AlsaConfig(dir, raw)});
 }
 
+// The same, ended by a key as soon as its prompt shows; what it printed.
+std::string KeyAtThePrompt(const std::string& dir, int usedBlocks, const std::string& raw) {
+    PtyRun run = StartWritingSound(dir, usedBlocks, raw);
+    EXPECT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    SendKeys(run, "x");
+    EXPECT_TRUE(WaitForExit(run, 10));
+    Finish(run);
+    return run.output;
+}
+
 TEST_P(SoundCardTest, EachToneHasItsFrequencyAndLength) {
     REQUIRE_MOUNTS();
     const PatternCase& c = GetParam();
@@ -155,12 +165,7 @@ TEST(SoundCard, AnAlertWithoutTonesOpensNoDevice) {
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.path.empty());
     std::string raw = scratch.path + "/out.raw";
-    PtyRun run = StartWritingSound(scratch.path, 88, raw);
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
-    EXPECT_NE(run.output.find("NOTICE!"), std::string::npos);
-    SendKeys(run, "x");
-    ASSERT_TRUE(WaitForExit(run, 10));
-    Finish(run);
+    EXPECT_NE(KeyAtThePrompt(scratch.path, 88, raw).find("NOTICE!"), std::string::npos);
     struct stat info;
     EXPECT_NE(stat(raw.c_str(), &info), 0) << "the device was opened";
 }
@@ -173,11 +178,7 @@ TEST(CutSoundCardTest, AKeyCutsTheLastToneShort) {
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.path.empty());
     std::string raw = scratch.path + "/out.raw";
-    PtyRun run = StartWritingSound(scratch.path, 91, raw);
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
-    SendKeys(run, "x");
-    ASSERT_TRUE(WaitForExit(run, 10));
-    Finish(run);
+    KeyAtThePrompt(scratch.path, 91, raw);
     std::vector<MeasuredTone> tones = MeasureTones(ReadSamples(raw));
     ASSERT_EQ(tones.size(), 6u);
     for (size_t i = 0; i < 5; ++i)
