@@ -386,7 +386,7 @@ class Worker:
                 continue
             subprocess.run(["cmake", "-S", self.source, "-B", self.build_dir(host), "-G", "Ninja",
                             *configure[host]], check=True, capture_output=True)
-            code, output = run(["cmake", "--build", self.build_dir(host)], None, 1800)
+            code, output = run(["cmake", "--build", self.build_dir(host), "-j", str(self.test_jobs)], None, 1800)
             if code != 0:
                 sys.exit(f"mutate: the unmutated {host} build fails:\n{output[-3000:]}")
             self.objects[host] = self.object_digests(host)
@@ -417,7 +417,7 @@ class Worker:
                 f.write(original)
             # The original objects again, so the next mutant starts clean.
             for host in self.hosts:
-                run(["cmake", "--build", self.build_dir(host)], None, 1800)
+                run(["cmake", "--build", self.build_dir(host), "-j", str(self.test_jobs)], None, 1800)
         mutant.seconds = time.monotonic() - start
         return mutant
 
@@ -429,7 +429,7 @@ class Worker:
         for host in ["dos", "windows", "posix"]:
             if host not in self.hosts:
                 continue
-            code, output = run(["cmake", "--build", self.build_dir(host)], None, 1800)
+            code, output = run(["cmake", "--build", self.build_dir(host), "-j", str(self.test_jobs)], None, 1800)
             if code != 0:
                 if host in hosts:
                     return "build-failed", output[-600:]
@@ -541,7 +541,9 @@ def main():
     if not chosen:
         return 0
     jobs = max(1, min(args.jobs, len(chosen)))
-    test_jobs = max(2, (os.cpu_count() or 2) // jobs)
+    # Each worker builds and tests with its share of the processors, so that
+    # the workers' first builds, all at once, fit in memory.
+    test_jobs = max(2, len(os.sched_getaffinity(0)) // jobs)
     workers = [Worker(os.path.join(args.work, f"worker-{i}"), hosts, args.suites.split(","),
                       args.timeout, test_jobs) for i in range(jobs)]
     with ThreadPoolExecutor(jobs) as pool:
