@@ -272,6 +272,8 @@ TEST_P(SignalTest, GivesTheTerminalBackAndEndsByTheSignal) {
     EXPECT_TRUE(SameModes(TerminalModes(run), before));
     std::string tail = run.output.substr(run.output.size() > 24 ? run.output.size() - 24 : 0);
     EXPECT_NE(tail.find("\x1b[0m\x1b[?25h"), std::string::npos) << "colours reset";
+    // Without UTF-8 the frame was drawn in DEC's line-drawing set: ASCII again.
+    EXPECT_NE(tail.find("\x1b(B"), std::string::npos) << "the ASCII set";
     // Nothing that some terminals draw as a glyph (Konsole draws CAN as a box).
     EXPECT_EQ(run.output.find('\x18'), std::string::npos);
     int row, column;
