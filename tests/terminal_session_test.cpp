@@ -450,10 +450,14 @@ TEST(Signals, AStoppedJobKilledFromTheShellEnds) {
         for (int i = 0; i < 200 && !ProcessStopped(program); ++i) ReadFor(run, 0.01);
         ASSERT_TRUE(ProcessStopped(program)) << command;
         ASSERT_TRUE(WaitForScreenText(run, "Stopped", 5)) << run.output;
+        size_t stopped = run.output.size();
         SendKeys(run, std::string(command) + "\r");
         for (int i = 0; i < 200 && !ProcessGone(program); ++i) ReadFor(run, 0.01);
         EXPECT_TRUE(ProcessGone(program))
             << command << ": still " << (ProcessStopped(program) ? "stopped" : "running");
+        ReadFor(run, 0.1);
+        EXPECT_EQ(run.output.find("\x1b[0m\x1b[?25h", stopped), std::string::npos)
+            << command << ": the program wrote to the shell's terminal from the background";
         EXPECT_TRUE(SameModes(TerminalModes(run), shell)) << command;
         SendKeys(run, "exit\r");
         WaitForExit(run, 5);
