@@ -12,10 +12,6 @@ constexpr ErrorSite cursorSite = {&volgaugeModule, 0x0148};
 constexpr uint8_t bellCode = 7;
 
 struct TextScreenState {
-    // After a character in column 80 the cursor waits there; the next
-    // character or line break moves it on, so a full row does not leave an
-    // empty one.
-    bool wrapPending = false;
     uint8_t currentAttribute = 0x07;
     bool cleared = false;
 };
@@ -46,7 +42,6 @@ void ScrollUp() {
 }
 
 void NextRow() {
-    state.wrapPending = false;
     cursorColumn = 1;
     if (cursorRow >= screenRows - 1) {
         ScrollUp();
@@ -60,6 +55,10 @@ void PutCells(const BasicString& text) {
     int printable = 0;
     for (char c : text) printable += static_cast<uint8_t>(c) != bellCode;
     if (cursorColumn != 1 && printable > screenColumns - cursorColumn + 1) NextRow();
+    // After a character in column 80 the cursor waits there; the next
+    // character, or the line break every print ends with, moves it on, so a
+    // full row does not leave an empty one.
+    bool wrapPending = false;
     for (char c : text) {
         uint8_t code = static_cast<uint8_t>(c);
         if (code == bellCode) {
@@ -68,10 +67,13 @@ void PutCells(const BasicString& text) {
             TerminalBell();
             continue;
         }
-        if (state.wrapPending) NextRow();
+        if (wrapPending) {
+            NextRow();
+            wrapPending = false;
+        }
         SetCell(CellIndex(cursorRow, cursorColumn), code, state.currentAttribute);
         if (cursorColumn == screenColumns)
-            state.wrapPending = true;
+            wrapPending = true;
         else
             ++cursorColumn;
     }
@@ -105,7 +107,6 @@ void BlankScreen() {
     for (int row = 1; row <= screenRows; ++row) FillRow(row, state.currentAttribute);
     cursorRow = 1;
     cursorColumn = 1;
-    state.wrapPending = false;
 }
 
 } // namespace
@@ -135,7 +136,6 @@ void PlaceCursor(int row, int column) {
         RuntimeError(RuntimeErrorCode::IllegalFunctionCall, cursorSite);
     cursorRow = row;
     cursorColumn = column;
-    state.wrapPending = false;
     TerminalUpdate();
 }
 
@@ -146,7 +146,7 @@ void PrintLine(const BasicString& text) {
 void PrintOnNewLine(const BasicString& text) {
     // Plain output always ends its lines; only the mirror's cursor can be
     // within one.
-    if (TerminalIsMirroring() && (cursorColumn != 1 || state.wrapPending)) NextRow();
+    if (TerminalIsMirroring() && cursorColumn != 1) NextRow();
     PrintLine(text);
 }
 
