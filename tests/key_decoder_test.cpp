@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"xterm_ctrl_enter", "\x1b[27;5;13~", "\r"},
         KeyCase{"csi_u_ctrl_c", "\x1b[99;5u", "\x03"},
         KeyCase{"csi_u_plain_e_acute", "\x1b[233u", "\x82"},
+        KeyCase{"csi_u_first_beyond_ascii", "\x1b[128u", "?"},
         KeyCase{"csi_u_escape", "\x1b[27u", "\x1b"}, KeyCase{"csi_u_unmapped", "\x1b[57399u", "?"},
         // Beyond Unicode: no character, a key of scan code 0.
         KeyCase{"csi_u_beyond_unicode", "\x1b[1114112u", ExtendedKey(0)},

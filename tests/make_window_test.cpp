@@ -314,7 +314,19 @@ TEST_F(MakeWindowTest, AShadowBelowTheScreenStopsInMakewind) {
     } catch (const RuntimeErrorRaised& e) {
         EXPECT_EQ(e.code, RuntimeErrorCode::IllegalFunctionCall);
         EXPECT_EQ(e.site.module, &makewindModule);
+        EXPECT_EQ(e.site.offset, 0x0164) << "the shadow's read of the screen";
     }
+}
+
+// A box taller than it is wide reaches its width first and goes on growing
+// a row above and below a frame until it has its height.
+TEST_F(MakeWindowTest, ATallBoxGrowsToItsFullHeight) {
+    Box b = At(3, 36, 23, 44);
+    b.explode = 1;
+    Draw(b);
+    EXPECT_EQ(ScreenText(2, 35, 45), "\xda\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xbf");
+    EXPECT_EQ(ScreenText(24, 35, 45), "\xc0\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xd9");
+    for (int row = 3; row <= 23; ++row) EXPECT_EQ(ScreenText(row, 35, 35), "\xb3") << row;
 }
 
 TEST_F(MakeWindowTest, ABoxThatCannotReachItsSizeStillEnds) {
