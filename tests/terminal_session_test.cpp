@@ -378,29 +378,33 @@ TEST(Signals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
 // to a job that is already running, yet the program takes the terminal back
 // (its modes, a repaint) as soon as it is the foreground again, and a key
 // then ends the wait.
+// Stopped while the tones play, or in the wait for the key after them.
 TEST(Signals, BackgroundThenForegroundTakesTheTerminalBack) {
     REQUIRE_MOUNTS();
-    PtyRun run = StartInPty(ProgramOnDriveFilled("bash --norc --noprofile -i", 100, 97, "", ""), 25,
-                            80, {"PS1=$ "});
-    ASSERT_TRUE(WaitForScreenText(run, "$", 5)) << run.output;
-    SendKeys(run, std::string(VOLGAUGE_BINARY) + "\r");
-    ASSERT_TRUE(WaitForScreenText(run, "[ATTENTION!]", 10)) << run.output;
-    // Ctrl-Z is a key during the alert: the stop comes as the shell's would.
-    pid_t program = FindProgram(run, "/volgauge", 2);
-    ASSERT_GT(program, 0);
-    kill(program, SIGTSTP);
-    ASSERT_TRUE(WaitForScreenText(run, "Stopped", 5)) << run.output;
-    SendKeys(run, "bg\r");
-    ReadFor(run, 0.3);
-    SendKeys(run, "fg\r");
-    ReadFor(run, 0.3);
-    EXPECT_FALSE(TerminalEchoes(run)) << "raw again within a tick of being the foreground";
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
-    SendKeys(run, "x");
-    ReadFor(run, 0.5);
-    SendKeys(run, "echo rc=$?\r");
-    EXPECT_TRUE(WaitForScreenText(run, "rc=0", 5)) << "a key ended the wait";
-    Finish(run);
+    for (const char* phase : {"[ATTENTION!]", "Press a key..."}) {
+        PtyRun run = StartInPty(ProgramOnDriveFilled("bash --norc --noprofile -i", 100, 97, "", ""),
+                                25, 80, {"PS1=$ "});
+        ASSERT_TRUE(WaitForScreenText(run, "$", 5)) << run.output;
+        SendKeys(run, std::string(VOLGAUGE_BINARY) + "\r");
+        ASSERT_TRUE(WaitForScreenText(run, phase, 10)) << run.output;
+        // Ctrl-Z is a key during the alert: the stop comes as the shell's would.
+        pid_t program = FindProgram(run, "/volgauge", 2);
+        ASSERT_GT(program, 0);
+        kill(program, SIGTSTP);
+        ASSERT_TRUE(WaitForScreenText(run, "Stopped", 5)) << run.output;
+        SendKeys(run, "bg\r");
+        ReadFor(run, 0.3);
+        SendKeys(run, "fg\r");
+        ReadFor(run, 0.3);
+        EXPECT_FALSE(TerminalEchoes(run))
+            << phase << ": raw again within a tick of being the foreground";
+        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+        SendKeys(run, "x");
+        ReadFor(run, 0.5);
+        SendKeys(run, "echo rc=$?\r");
+        EXPECT_TRUE(WaitForScreenText(run, "rc=0", 5)) << phase << ": a key ended the wait";
+        Finish(run);
+    }
 }
 
 TEST(Signals, InTheBackgroundTheAlertIsPlainLinesAndNeverStopsOnTheTerminal) {
