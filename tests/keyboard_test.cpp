@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/event_wait.h"
+#include "tests/manual_clock.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -54,6 +56,17 @@ TEST_F(KeyboardTest, ASequenceCutOffIsDroppedAfter500Milliseconds) {
     Nanoseconds start = ClockNow();
     EXPECT_EQ(PollKey(), ExtendedKey(0));
     EXPECT_EQ(ClockNow() - start, 500 * nanosecondsPerMillisecond);
+}
+
+// A repaint's wake and a key, both there as a wait begins at a deadline
+// already past: the repaint is taken first, and the key is still seen.
+TEST_F(KeyboardTest, AKeyBehindARepaintIsStillSeenAtTheDeadline) {
+    ClockUseReal();
+    EventWaitBegin();
+    EventWaitWake();
+    Type("x");
+    EXPECT_TRUE(AwaitEvent(ClockNow(), keys[0]));
+    EXPECT_EQ(PollKey(), "x");
 }
 
 TEST_F(KeyboardTest, WithoutAKeyboardNothingWaits) {
