@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"utf8_e_acute", "\xc3\xa9", "\x82"}, KeyCase{"utf8_unmapped", "\xe2\x82\xac", "?"},
         // Three bytes (lead E0h-EFh) and four (lead F0h-F4h), each one key.
         KeyCase{"utf8_three_bytes_box_line", "\xe2\x94\x80", "\xc4"},
+        // U+3500, a CJK character, a bit of its lead byte away from U+2500 (a line).
+        KeyCase{"utf8_three_bytes_lead_e3", "\xe3\x94\x80", "?"},
         KeyCase{"utf8_three_bytes_lead_e0", "\xe0\xa4\x85", "?"},
         KeyCase{"utf8_four_bytes", "\xf0\x9f\x98\x80", "?"},
         // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift after a key's number; a-d after
