@@ -771,6 +771,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Redirection{"both_redirected", "", "</dev/null >OUT", false}),
     [](const ::testing::TestParamInfo<Redirection>& p) { return p.param.name; });
 
+// The program's own status, with its output a pipe whose reader has already
+// gone (`volgauge | true`, where true is done first): the write fails, and
+// the program still ends with 0 rather than by SIGPIPE.
+TEST(Redirections, APipeWhoseReaderHasGoneStillEndsWithZero) {
+    REQUIRE_MOUNTS();
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    std::string launcher = scratch.path + "/closed_pipe.sh";
+    std::ofstream(launcher) << "{ sleep 0.2; \"$@\"; echo \"rc=$?\" >&2; } | true\n";
+    PtyRun run = StartInPty(OnDriveFilled(100, 45, "", "", "sh " + launcher + " "));
+    ASSERT_TRUE(WaitForExit(run, 10));
+    EXPECT_NE(run.output.find("rc=0"), std::string::npos) << run.output;
+    Finish(run);
+}
+
 TEST(CallersInput, IsNeverRead) {
     REQUIRE_MOUNTS();
     // As from ~/.profile in `printf 'hello\n' | bash -l -c cat`: the next
