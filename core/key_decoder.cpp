@@ -298,16 +298,16 @@ bool KeyDecoderFeed(KeyDecoder& d, uint8_t byte, BasicString& key) {
     return Done(d, key, PcAltKey(introducer));
 }
 BasicString KeyDecoderFlush(KeyDecoder& d) {
+    // An escape that nothing followed in time (a byte after it would have
+    // begun its sequence, or ended it): the Esc key.
     bool loneEscape = d.length > 0 && !d.overlong && d.bytes[d.length - 1] == escape;
-    bool allEscape = true;
-    for (int i = 0; i < d.length; ++i) allEscape = allEscape && d.bytes[i] == escape;
     bool any = d.length > 0;
     bool startsWithEscape = any && d.bytes[0] == escape;
     d.length = 0;
     d.overlong = false;
     d.utf8Remaining = 0;
     if (!any) return BasicString();
-    if (allEscape && loneEscape) return BasicString(1, static_cast<char>(escape));
+    if (loneEscape) return BasicString(1, static_cast<char>(escape));
     if (!startsWithEscape) return BasicString(1, '?'); // a cut off UTF-8 character
     return Extended(0);
 }
