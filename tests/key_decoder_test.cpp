@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ctrl_f5", "\x1b[15;5~", ExtendedKey(98)},
         KeyCase{"alt_f12", "\x1b[24;3~", ExtendedKey(140)},
         KeyCase{"ctrl_delete", "\x1b[3;5~", ExtendedKey(147)},
+        KeyCase{"alt_page_down", "\x1b[6;3~", ExtendedKey(161)},
         KeyCase{"shift_tab", "\x1b[Z", ExtendedKey(15)}, KeyCase{"alt_x", "\x1bx", ExtendedKey(45)},
         KeyCase{"alt_1",
                 "\x1b"
@@ -83,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"utf8_three_bytes_lead_e3", "\xe3\x94\x80", "?"},
         KeyCase{"utf8_three_bytes_lead_e0", "\xe0\xa4\x85", "?"},
         KeyCase{"utf8_four_bytes", "\xf0\x9f\x98\x80", "?"},
+        // U+40000, which one bit less of its lead byte would make U+0000.
+        KeyCase{"utf8_four_bytes_lead_f1", "\xf1\x80\x80\x80", "?"},
         // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift after a key's number; a-d after
         // CSI Shift, after SS3 Ctrl, with an arrow.
         KeyCase{"rxvt_shift_f12", "\x1b[24$", ExtendedKey(136)},
@@ -102,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"csi_u_ctrl_c", "\x1b[99;5u", "\x03"},
         KeyCase{"csi_u_plain_e_acute", "\x1b[233u", "\x82"},
         KeyCase{"csi_u_first_beyond_ascii", "\x1b[128u", "?"},
-        KeyCase{"csi_u_escape", "\x1b[27u", "\x1b"}, KeyCase{"csi_u_unmapped", "\x1b[57399u", "?"},
+        KeyCase{"csi_u_delete", "\x1b[127u", "\x7f"}, KeyCase{"csi_u_escape", "\x1b[27u", "\x1b"},
+        KeyCase{"csi_u_unmapped", "\x1b[57399u", "?"},
         // Beyond Unicode: no character, a key of scan code 0.
         KeyCase{"csi_u_beyond_unicode", "\x1b[1114112u", ExtendedKey(0)},
         KeyCase{"xterm_beyond_unicode", "\x1b[27;5;1114112~", ExtendedKey(0)},
