@@ -81,6 +81,24 @@ TEST_F(TerminalOutputTest, ColoursFollowThePcOrder) {
     }
 }
 
+// A plain line (the report, or an alert where there is no screen to draw on)
+// is sent in its whole pen, each colour in the PC's order, then a reset.
+TEST_F(TerminalOutputTest, APlainLineIsSentInItsWholePen) {
+    struct Case {
+        uint8_t attribute;
+        const char* line;
+    } cases[] = {
+        {0x0F, "\x1b[97;40mx\x1b[0m\n"},   // the report's bright white on black
+        {0x1E, "\x1b[93;44mx\x1b[0m\n"},   // yellow on blue
+        {0xC7, "\x1b[37;41;5mx\x1b[0m\n"}, // blinking white on red
+    };
+    CaptureTerminal({true, 25, 80, true});
+    for (const Case& c : cases) {
+        TerminalPrintPlain("x", c.attribute, true);
+        EXPECT_EQ(TakeTerminalOutput(), c.line) << int(c.attribute);
+    }
+}
+
 TEST_F(TerminalOutputTest, ACellWhoseOnlyChangeIsItsBlinkIsSent) {
     Mirror();
     TerminalUpdate();

@@ -10,7 +10,8 @@ TEST_F(TextScreenTest, SetColoursFormsTheAttribute) {
     struct Case {
         int foreground, background;
         uint8_t attribute;
-    } cases[] = {{15, 0, 0x0F}, {7, 0, 0x07}, {14, 1, 0x1E}, {31, 9, 0x9F}, {16, 15, 0xF0}};
+    } cases[] = {{15, 0, 0x0F},  {7, 0, 0x07}, {14, 1, 0x1E}, {31, 9, 0x9F},
+                 {16, 15, 0xF0}, {0, 0, 0x00}, {0, 15, 0x70}};
     for (const Case& c : cases) {
         SetColours(c.foreground, c.background);
         EXPECT_EQ(CurrentAttribute(), c.attribute) << c.foreground << " on " << c.background;
