@@ -197,6 +197,19 @@ TEST(OddTerminals, WithoutUtf8TheFrameIsDrawnWithDecGraphics) {
     Finish(run);
 }
 
+// A terminal that gives no width (a serial line's may say 0 columns) is
+// taken for the 80 columns of the screen.
+TEST(OddTerminals, ATerminalOfNoWidthIsTakenForEightyColumns) {
+    REQUIRE_MOUNTS();
+    PtyRun run = StartInPty("stty rows 25 cols 0 && " + OnDriveFilled(100, 88));
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
+    EXPECT_EQ(CellAt(run, 8, 18).text, "┌");
+    EXPECT_EQ(CellAt(run, 8, 61).text, "┐");
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 5));
+    Finish(run);
+}
+
 TEST(OddTerminals, ASmallTerminalShowsWhatFits) {
     REQUIRE_MOUNTS();
     PtyRun run = StartInPty(OnDriveFilled(100, 88), 12, 50);
