@@ -23,6 +23,7 @@ caller can tell from the program, each with the reason it cannot be told.
   scripts/mutate.py --files core/numbers.cpp --sample 20   # one file
   scripts/mutate.py --change HEAD~3 --sample 40            # what a change touched
   scripts/mutate.py --at core/numbers.cpp:40               # every mutant of a line
+  scripts/mutate.py --rerun build-mutate/report.txt        # its survivors, on today's tree
   scripts/mutate.py --sample 300 --jobs 4                  # a whole run
 
 Everything happens under build-mutate/ (or --work); the tree itself is never
@@ -266,6 +267,35 @@ def set_aside_reason(mutant, entries):
     return None
 
 
+def survivors_of(report_path):
+    """The survivors a report lists, each found again in today's tree by its
+    original line (the one nearest its old place, where there are several);
+    one whose line is gone is left out, and said."""
+    with open(report_path, encoding="utf-8", errors="replace") as f:
+        blocks = f.read().split("\n\n")
+    found = []
+    for block in blocks:
+        rows = block.split("\n")
+        if not rows[0].startswith("SURVIVED: "):
+            continue
+        rule, place = rows[0][len("SURVIVED: "):].split(" at ")
+        path, line = place.rsplit(":", 1)
+        original = next(r[1:] for r in rows if r.startswith("-") and not r.startswith("---"))
+        mutated = next(r[1:] for r in rows if r.startswith("+") and not r.startswith("+++"))
+        try:
+            with open(os.path.join(HERE, path), encoding="utf-8") as f:
+                lines = f.read().split("\n")
+        except FileNotFoundError:
+            lines = []
+        places = [i for i, text in enumerate(lines) if text == original]
+        if not places:
+            print(f"mutate: gone from the tree: {path}:{line}: {original.strip()}", file=sys.stderr)
+            continue
+        index = min(places, key=lambda i: abs(i - (int(line) - 1)))
+        found.append(Mutant(path, index, rule, original, mutated))
+    return found
+
+
 def production_files():
     listed = subprocess.run(["git", "ls-files", *PRODUCTION], cwd=HERE, capture_output=True,
                             text=True, check=True).stdout.split()
@@ -496,6 +526,8 @@ def main():
     parser.add_argument("--change", metavar="BASE", help="mutate only lines changed since BASE")
     parser.add_argument("--at", nargs="+", metavar="FILE:LINE",
                         help="mutate only these lines (1-based), every mutant of each")
+    parser.add_argument("--rerun", metavar="REPORT",
+                        help="run again the survivors of an earlier report, found by their lines")
     parser.add_argument("--sample", type=int, default=40, help="how many mutants (default 40)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 4),
@@ -521,6 +553,8 @@ def main():
     if args.at:
         candidates = [m for m in candidates if f"{m.path}:{m.line + 1}" in args.at]
     chosen = sample(candidates, args.sample, args.seed)
+    if args.rerun:
+        chosen = survivors_of(args.rerun)
     entries = set_aside_list()
     # An entry that no longer meets its line (the code moved on) says so.
     everything = all_mutants(production_files())
