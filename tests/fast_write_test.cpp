@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "console/text_screen.h"
-#include "tests/test_support.h"
 #include "host/pc_video.h"
+#include "tests/test_support.h"
 
 namespace {
 

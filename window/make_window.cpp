@@ -1,7 +1,7 @@
 #include "window/make_window.h"
 
-#include "core/runtime_error.h"
 #include "console/text_screen.h"
+#include "core/runtime_error.h"
 #include "window/border_styles.h"
 #include "window/fast_write.h"
 
