@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -259,12 +257,20 @@ bool WaitForOutput(PtyRun& run, const std::string& bytes, size_t from, double se
     }
 }
 
-namespace {
-
 std::string ProcFile(pid_t pid, const char* name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    // read(), not a stream: a process reaped between the open and the read
+    // fails the read with ESRCH, which a stream's buffer throws for.
+    int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
 }
+
+namespace {
 
 pid_t ParentOf(pid_t pid) {
     std::string stat = ProcFile(pid, "stat");

@@ -60,6 +60,8 @@ bool WaitForProgram(PtyRun& run, const std::string& program, double seconds);
 bool WaitForOutput(PtyRun& run, const std::string& bytes, size_t from, double seconds);
 // The process among the run's that runs `program`, waiting for it; -1 if none.
 pid_t FindProgram(PtyRun& run, const std::string& program, double seconds);
+// The text of /proc/PID/NAME, or "" where the process is gone.
+std::string ProcFile(pid_t pid, const char* name);
 // How many bytes the process has written so far (its /proc io count).
 long BytesWritten(pid_t pid);
 // Waits (reading output meanwhile) until the process is blocked in one of the

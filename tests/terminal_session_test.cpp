@@ -353,10 +353,16 @@ pid_t ReadPid(const std::string& path, PtyRun& run) {
     return -1;
 }
 
-bool ProcessStopped(pid_t pid) {
-    std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+// The state letter of /proc/PID/stat ('T' stopped, 'Z' ended but not yet
+// reaped), or 0 for a process that is gone.
+char ProcessState(pid_t pid) {
+    std::string stat = ProcFile(pid, "stat");
     size_t paren = stat.rfind(')');
-    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
+    return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : 0;
+}
+
+bool ProcessStopped(pid_t pid) {
+    return ProcessState(pid) == 'T';
 }
 
 TEST(Signals, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
@@ -435,10 +441,8 @@ TEST(Signals, InTheBackgroundTheAlertIsPlainLinesAndNeverStopsOnTheTerminal) {
 }
 
 bool ProcessGone(pid_t pid) {
-    std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
-    size_t paren = stat.rfind(')');
-    return stat.empty() ||
-           (paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z');
+    char state = ProcessState(pid);
+    return state == 0 || state == 'Z';
 }
 
 // bash's `kill %1` on a stopped job sends the signal and then
