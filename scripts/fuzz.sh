@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # (seconds, default 30). An input that crashes is kept under
 # fuzz/regressions/<target>/, where every build replays it as a test, and the
-# run fails.
+# run fails. With --build-only it builds the targets and stops.
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +11,7 @@ seconds=${1:-30}
 cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVOLGAUGE_FUZZ=ON \
     -DVOLGAUGE_TESTS=OFF -DVOLGAUGE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build-fuzz" --target text_to_number_fuzz key_decoder_fuzz
+[[ "$seconds" == --build-only ]] && exit 0
 targets=(text_to_number key_decoder)
 # The targets run side by side, each for the whole time.
 pids=()

@@ -3,6 +3,7 @@
 # lintian (failing on any error or warning), and, as root, installs it into a
 # root of its own (never the system's: a VOLGAUGE the user installed stays as
 # it is), runs it there with and without libasound2, and removes it again.
+# With --build-only it builds the program and stops.
 set -Eeuo pipefail
 trap 'code=$?; echo "${0##*/}: line $LINENO failed (exit $code): $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +13,7 @@ mandoc -T lint -W warning "$here/man/volgauge.1"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOLGAUGE_TESTS=OFF \
     -DVOLGAUGE_DEBIAN_HARDENING=ON -DVOLGAUGE_WERROR=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
+[[ "${1:-}" == --build-only ]] && exit 0
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/volgauge_*.deb)
 echo "package: $deb"

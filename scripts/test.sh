@@ -33,12 +33,15 @@ report_skips() {
     fi
 }
 
-run_suite() {
+build_suite() {
     local dir="$1"
     shift
     cmake -S "$here" -B "$dir" -G Ninja -DVOLGAUGE_TESTS=ON -DVOLGAUGE_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    local status=0
+}
+
+test_suite() {
+    local dir="$1" status=0
     ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" | tee "$dir/ctest.log" || status=$?
     # "100% tests passed, 0 tests failed out of 344"
     local counts
@@ -49,6 +52,11 @@ run_suite() {
     fi
     report_skips "$dir"
     return $status
+}
+
+run_suite() {
+    build_suite "$@"
+    test_suite "$1"
 }
 
 # Each step says how long it took, so a slow CI run shows where the time went.
@@ -69,14 +77,44 @@ dos_build() {
 # warnings as errors; tested in DOSBox with the suite below.
 step "DOS build" dos_build
 
+sanitizer_options=(-DVOLGAUGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+
+# The later steps' builds, one after another, into a log of their own.
+later_builds() {
+    build_suite "$here/build-sanitize" "${sanitizer_options[@]}" &&
+        "$here/scripts/fuzz.sh" --build-only &&
+        "$here/scripts/package.sh" --build-only
+}
+
+# The Linux suite's tests mostly wait on the clock (tones, the box's growth,
+# DOSBox's ticks) and leave most of the processors idle, while the later
+# steps' builds are all processor: those builds run beside the tests at the
+# idle scheduling class, so they take only the time the tests leave unused and
+# a test that wakes has its processor at once.
+linux_suite() {
+    build_suite "$here/build-test" "$@"
+    local log="$here/build-later.log" start=$SECONDS status=0
+    (chrt --idle --pid 0 "$BASHPID" && later_builds) >"$log" 2>&1 &
+    local builder=$!
+    test_suite "$here/build-test" || status=$?
+    local tests_done=$SECONDS
+    if ! wait "$builder"; then
+        cat "$log"
+        echo "the later steps' builds failed" >&2
+        return 1
+    fi
+    echo "== the sanitizer, fuzzing and package builds beside the tests: $((SECONDS - start)) s," \
+        "$((SECONDS - tests_done)) s of it after them"
+    return $status
+}
+
 # -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
 step "Windows suite" run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
-step "Linux suite" run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release \
+step "Linux suite" linux_suite -DCMAKE_BUILD_TYPE=Release \
     -DVOLGAUGE_WINDOWS_EXE="$here/build-windows/volgauge.exe" -DVOLGAUGE_DOS_DIR="$here/build-dos"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-step "sanitizer suite" run_suite "$here/build-sanitize" -DVOLGAUGE_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=Debug
+step "sanitizer suite" run_suite "$here/build-sanitize" "${sanitizer_options[@]}"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 step "fuzzing" "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
 step "package" "$here/scripts/package.sh"
