@@ -86,22 +86,30 @@ later_builds() {
         "$here/scripts/package.sh" --build-only
 }
 
-# The suites' tests mostly wait on the clock (tones, the box's growth,
+# The Linux suite's tests mostly wait on the clock (tones, the box's growth,
 # DOSBox's ticks) and leave most of the processors idle, while the later
-# steps' builds are all processor: those builds start now and run beside the
-# Windows and Linux suites at the idle scheduling class, so they take only the
-# time those suites leave unused, and a test that wakes has its processor at
-# once.
-# They run as a process group of their own (job control on for the start),
-# so that a run that ends early ends them too.
+# steps' builds are all processor: those builds run beside the tests at the
+# idle scheduling class, so they take only the time the tests leave unused,
+# and a test that wakes has its processor at once. They start only then: even
+# at the idle class they slowed the Windows build by a fifth, and its tests
+# under Wine to twice their time. The builds are a process group of their own
+# (job control on for their start), so that a run that ends early ends them.
 later_log="$here/build-later.log"
-later_start=$SECONDS
-set -m
-(chrt --idle --pid 0 "$BASHPID" && later_builds && echo "done after $((SECONDS - later_start)) s") \
-    </dev/null >"$later_log" 2>&1 &
-later_builder=$!
-set +m
-trap 'kill -- -"$later_builder" 2>/dev/null || true' EXIT
+start_later_builds() {
+    local start=$SECONDS
+    set -m
+    (chrt --idle --pid 0 "$BASHPID" && later_builds && echo "done after $((SECONDS - start)) s") \
+        </dev/null >"$later_log" 2>&1 &
+    later_builder=$!
+    set +m
+    trap 'kill -- -"$later_builder" 2>/dev/null || true' EXIT
+}
+
+linux_suite() {
+    build_suite "$here/build-test" "$@"
+    start_later_builds
+    test_suite "$here/build-test"
+}
 
 later_builds_wait() {
     if ! wait "$later_builder"; then
@@ -109,13 +117,13 @@ later_builds_wait() {
         echo "the sanitizer, fuzzing and package builds failed" >&2
         return 1
     fi
-    echo "the sanitizer, fuzzing and package builds beside the suites: $(tail -n 1 "$later_log")"
+    echo "the sanitizer, fuzzing and package builds beside the Linux suite's tests: $(tail -n 1 "$later_log")"
 }
 
 # -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
 step "Windows suite" run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
-step "Linux suite" run_suite "$here/build-test" -DCMAKE_BUILD_TYPE=Release \
+step "Linux suite" linux_suite -DCMAKE_BUILD_TYPE=Release \
     -DVOLGAUGE_WINDOWS_EXE="$here/build-windows/volgauge.exe" -DVOLGAUGE_DOS_DIR="$here/build-dos"
 step "waiting for the builds beside" later_builds_wait
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
