@@ -79,45 +79,48 @@ step "DOS build" dos_build
 
 sanitizer_options=(-DVOLGAUGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 
-# The later steps' builds, one after another, into a log of their own.
-later_builds() {
-    build_suite "$here/build-sanitize" "${sanitizer_options[@]}" &&
-        "$here/scripts/fuzz.sh" --build-only &&
-        "$here/scripts/package.sh" --build-only
-}
-
-# The Linux suite's tests mostly wait on the clock (tones, the box's growth,
-# DOSBox's ticks) and leave most of the processors idle, while the later
-# steps' builds are all processor: those builds run beside the tests at the
-# idle scheduling class, so they take only the time the tests leave unused,
-# and a test that wakes has its processor at once. They start only then: even
-# at the idle class they slowed the Windows build by a fifth, and its tests
-# under Wine to twice their time. The builds are a process group of their own
-# (job control on for their start), so that a run that ends early ends them.
-later_log="$here/build-later.log"
-start_later_builds() {
-    local start=$SECONDS
+# The suites' tests mostly wait on the clock (tones, the box's growth,
+# DOSBox's ticks) and leave most of the processors idle, while the builds
+# are all processor: a later step's build runs beside a suite's tests at the
+# idle scheduling class, so it takes only the time the tests leave unused, and
+# a test that wakes has its processor at once. (Beside the Windows suite, or
+# beside another build, even the idle class slowed the Windows build by a
+# fifth and its tests under Wine to twice their time: a build goes only beside
+# the Linux and sanitizer suites' tests.) It runs as a process group of its
+# own (job control on for its start), so that a run that ends early ends it.
+tests_with_build_beside() {
+    local dir="$1" log="$2" status=0
+    shift 2
     set -m
-    (chrt --idle --pid 0 "$BASHPID" && later_builds && echo "done after $((SECONDS - start)) s") \
-        </dev/null >"$later_log" 2>&1 &
-    later_builder=$!
+    (chrt --idle --pid 0 "$BASHPID" && "$@") </dev/null >"$log" 2>&1 &
+    local builder=$!
     set +m
-    trap 'kill -- -"$later_builder" 2>/dev/null || true' EXIT
+    trap 'kill -- -'"$builder"' 2>/dev/null || true' EXIT
+    test_suite "$dir" || status=$?
+    local tests_done=$SECONDS
+    if ! wait "$builder"; then
+        cat "$log"
+        echo "the build beside the tests failed: $*" >&2
+        return 1
+    fi
+    echo "the build beside the tests (${log##*/}) went on $((SECONDS - tests_done)) s after them"
+    return $status
 }
 
 linux_suite() {
     build_suite "$here/build-test" "$@"
-    start_later_builds
-    test_suite "$here/build-test"
+    tests_with_build_beside "$here/build-test" "$here/build-sanitize.log" \
+        build_suite "$here/build-sanitize" "${sanitizer_options[@]}"
 }
 
-later_builds_wait() {
-    if ! wait "$later_builder"; then
-        cat "$later_log"
-        echo "the sanitizer, fuzzing and package builds failed" >&2
-        return 1
-    fi
-    echo "the sanitizer, fuzzing and package builds beside the Linux suite's tests: $(tail -n 1 "$later_log")"
+fuzz_and_package_builds() {
+    "$here/scripts/fuzz.sh" --build-only && "$here/scripts/package.sh" --build-only
+}
+
+sanitizer_suite() {
+    build_suite "$here/build-sanitize" "${sanitizer_options[@]}"
+    tests_with_build_beside "$here/build-sanitize" "$here/build-fuzz-package.log" \
+        fuzz_and_package_builds
 }
 
 # -O3 here, -O0 under the sanitizers, -O2 in the package: no warning at any level.
@@ -125,9 +128,8 @@ step "Windows suite" run_suite "$here/build-windows" -DCMAKE_BUILD_TYPE=Release 
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
 step "Linux suite" linux_suite -DCMAKE_BUILD_TYPE=Release \
     -DVOLGAUGE_WINDOWS_EXE="$here/build-windows/volgauge.exe" -DVOLGAUGE_DOS_DIR="$here/build-dos"
-step "waiting for the builds beside" later_builds_wait
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-step "sanitizer suite" run_suite "$here/build-sanitize" "${sanitizer_options[@]}"
+step "sanitizer suite" sanitizer_suite
 unset ASAN_OPTIONS UBSAN_OPTIONS
 step "fuzzing" "$here/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
 step "package" "$here/scripts/package.sh"
