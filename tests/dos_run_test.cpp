@@ -574,6 +574,33 @@ TEST_P(DosGrowthTest, TheBoxGrowsOutOfItsCentreFrameByFrame) {
     EXPECT_EQ(lastRight[11], 61);
 }
 
+// The alert's first update takes DOS's screen away in one step (a BIOS
+// scroll), not cell by cell a retrace each, which on a CGA would show a
+// clear sweeping down over DOS's text for two ticks. The screen is first
+// filled with a text of X's (kept by SCRDUMP, to show it was); no screen seen
+// on a tick may hold a blank first row above a row of them.
+TEST_P(DosGrowthTest, DossScreenIsClearedAtOnce) {
+    DosRun run;
+    mkdir((run.scratch.path + "/d").c_str(), 0755);
+    std::ofstream lines(run.scratch.path + "/d/LINES.TXT", std::ios::binary);
+    for (int row = 0; row < 25; ++row) lines << std::string(79, 'X') << "\r\n";
+    lines.close();
+    ASSERT_TRUE(RunInDosBox(run, GetParam().machine, {512, 8, 2000, 240},
+                            {"type d:\\LINES.TXT", "d:\\SCRDUMP.COM d:\\BEFORE.BIN",
+                             "d:\\WATCH.COM d:\\FRAMES.BIN @40:1C0D d:\\VOLGAUGE.COM"}));
+    DosScreen before{FileText(run.scratch.path + "/d/BEFORE.BIN")};
+    ASSERT_TRUE(before.valid());
+    ASSERT_EQ(before.Text(1, 1, 79), std::string(79, 'X')) << before.Rows();
+    ASSERT_FALSE(run.watched.screens.empty());
+    EXPECT_EQ(run.watched.returned, 0);
+    for (const WatchedScreen& w : run.watched.screens) {
+        if (w.screen.Text(1, 1, 80) != std::string(80, ' ')) continue;
+        EXPECT_EQ(w.screen.RowWith(std::string(79, 'X')), 0)
+            << "tick " << w.tick << ": DOS's text below a cleared row:\n"
+            << w.screen.Rows();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ColourAdapters, DosGrowthTest,
                          ::testing::Values(Adapter{"vga", "svga_s3"}, Adapter{"cga", "cga"}),
                          [](const ::testing::TestParamInfo<Adapter>& p) { return p.param.name; });
