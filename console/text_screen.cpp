@@ -79,24 +79,6 @@ void PutCells(const BasicString& text) {
     }
 }
 
-void Print(const BasicString& text, bool lineBreak) {
-    if (TerminalIsMirroring()) {
-        PutCells(text);
-        if (lineBreak) NextRow();
-        TerminalUpdate();
-        return;
-    }
-    // Plain output: the text as it is, the bell as byte 7 once any tone has ended.
-    if (text.find(static_cast<char>(bellCode)) != BasicString::npos) SpeakerWaitUntilSilent();
-    TerminalPrintPlain(text, state.currentAttribute, lineBreak);
-    // The screen still takes the text, so it stays the one truth.
-    BasicString cells;
-    for (char c : text)
-        if (static_cast<uint8_t>(c) != bellCode) cells += c;
-    PutCells(cells);
-    if (lineBreak) NextRow();
-}
-
 uint8_t ColoursToAttribute(int foreground, int background) {
     return static_cast<uint8_t>((foreground & 15) + 16 * (background & 7) +
                                 (foreground >= 16 ? 128 : 0));
@@ -140,7 +122,21 @@ void PlaceCursor(int row, int column) {
 }
 
 void PrintLine(const BasicString& text) {
-    Print(text, true);
+    if (TerminalIsMirroring()) {
+        PutCells(text);
+        NextRow();
+        TerminalUpdate();
+        return;
+    }
+    // Plain output: the text as it is, the bell as byte 7 once any tone has ended.
+    if (text.find(static_cast<char>(bellCode)) != BasicString::npos) SpeakerWaitUntilSilent();
+    TerminalPrintPlain(text, state.currentAttribute);
+    // The screen still takes the text, so it stays the one truth.
+    BasicString cells;
+    for (char c : text)
+        if (static_cast<uint8_t>(c) != bellCode) cells += c;
+    PutCells(cells);
+    NextRow();
 }
 
 void PrintOnNewLine(const BasicString& text) {

@@ -53,8 +53,8 @@ Waitable TerminalOutputWaiting();
 void TerminalOutputFlush();
 // Plain output: the text in the colours of `attribute` where the terminal
 // speaks ECMA-48 (then back to the terminal's own colours), else as it is;
-// then a line break if asked.
-void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak);
+// then a line break.
+void TerminalPrintPlain(std::string_view text, uint8_t attribute);
 // Leaves the terminal in its own colours and character set, cursor shown:
 // the bytes are queued, and TerminalOutputDrain waits for the terminal to
 // take them (a signal still ends the program at once).

@@ -94,7 +94,7 @@ TEST_F(TerminalOutputTest, APlainLineIsSentInItsWholePen) {
     };
     CaptureTerminal({true, 25, 80, true});
     for (const Case& c : cases) {
-        TerminalPrintPlain("x", c.attribute, true);
+        TerminalPrintPlain("x", c.attribute);
         EXPECT_EQ(TakeTerminalOutput(), c.line) << int(c.attribute);
     }
 }

@@ -113,17 +113,15 @@ Waitable TerminalOutputWaiting() {
 
 void TerminalOutputFlush() {}
 
-void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
+void TerminalPrintPlain(std::string_view text, uint8_t attribute) {
     if (!StandardOutputIsScreen()) {
         StandardOutputWrite(text);
-        if (lineBreak) StandardOutputWrite("\r\n");
+        StandardOutputWrite("\r\n");
         return;
     }
     for (char c : text) TeletypeCharacter(static_cast<uint8_t>(c), attribute, true);
-    if (lineBreak) {
-        TeletypeCharacter('\r', 0, false);
-        TeletypeCharacter('\n', 0, false);
-    }
+    TeletypeCharacter('\r', 0, false);
+    TeletypeCharacter('\n', 0, false);
 }
 
 void TerminalOutputEnd() {

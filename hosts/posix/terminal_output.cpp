@@ -313,7 +313,7 @@ bool NoColourAsked() {
     return value != nullptr && *value != '\0';
 }
 
-void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
+void TerminalPrintPlain(std::string_view text, uint8_t attribute) {
     KnowKind();
     std::string out;
     if (!text.empty() && terminal.kind.speaksEcma48 && !NoColourAsked()) {
@@ -323,8 +323,7 @@ void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak
     } else {
         out = text;
     }
-    if (lineBreak) out += '\n';
-    if (out.empty()) return;
+    out += '\n';
     WriteAll(out);
 }
 

@@ -233,16 +233,13 @@ void TerminalBell() {
         console.sink("\a");
 }
 
-void TerminalPrintPlain(std::string_view text, uint8_t attribute, bool lineBreak) {
+void TerminalPrintPlain(std::string_view text, uint8_t attribute) {
     KnowKind();
-    std::string out(text);
-    if (lineBreak) out += '\n';
-    if (out.empty()) return;
-    if (!console.console) return console.sink(out);
+    if (!console.console) return console.sink(std::string(text) + '\n');
     if (!text.empty()) SetConsoleTextAttribute(console.output, attribute & 0x7F);
     WriteConsoleText(text);
     SetConsoleTextAttribute(console.output, console.originalAttributes);
-    if (lineBreak) WriteConsoleText("\n");
+    WriteConsoleText("\n");
 }
 
 void TerminalOutputEnd() {
