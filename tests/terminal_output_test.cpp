@@ -384,6 +384,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortTerminal{12, 46, true}, ShortTerminal{15, 80, true},
                       ShortTerminal{25, 80, true}));
 
+// On a terminal a row or two short of the screen (24 rows, the classic
+// size) the window that would centre the ERROR! box starts above the
+// screen's first row: it starts at row 1, and the box stands where it does on
+// the screen.
+TEST_F(TerminalOutputTest, AWindowThatWouldStartAboveTheScreenStartsAtItsFirstRow) {
+    for (int rows : {24, 23}) {
+        Mirror(rows, 80);
+        DrawErrorAndEnd();
+        int cursorRow, cursorColumn;
+        std::vector<ReplayedCell> cells =
+            Replay(TakeTerminalOutput(), cursorRow, cursorColumn, rows, 80);
+        auto at = [&](int row, int column) { return cells[(row - 1) * 80 + column - 1].glyph; };
+        EXPECT_EQ(at(7, 18), 0x250Cu) << rows << " rows";
+        EXPECT_EQ(at(14, 61), 0x2518u) << rows << " rows";
+        EXPECT_EQ(at(9, 23), uint32_t('T')) << rows << " rows";
+    }
+}
+
 // Where the box reaches the terminal's last row, the end's line feed makes
 // the prompt's line.
 TEST_F(TerminalOutputTest, ABoxOnTheLastRowLeavesTheCursorOnANewLine) {
