@@ -324,4 +324,20 @@ TEST_F(WindowsHostTest, AQueueThatRanDryGoesOnAtTheClock) {
     WinmmUse(nullptr);
 }
 
+// Once the tones and the rest after them have played, the card lets the
+// device go quiet and asks for no more wakes: the key wait sleeps until a key.
+TEST_F(WindowsHostTest, OnceTheTonesHaveEndedTheCardAsksForNoWake) {
+    StartRecording();
+    PrepareSpeaker();
+    SpeakerScheduleTone(700, 2);
+    SpeakerService(ClockNow());
+    EXPECT_LT(SpeakerNextDeadline(ClockNow()), forever) << "topped up while the tone plays";
+    ClockAdvance(1'000'000'000);
+    PlayWhatIsDue();
+    SpeakerService(ClockNow());
+    EXPECT_EQ(SpeakerNextDeadline(ClockNow()), forever);
+    SpeakerStop();
+    WinmmUse(nullptr);
+}
+
 } // namespace
