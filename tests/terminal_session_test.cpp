@@ -239,6 +239,23 @@ TEST(Resize, RepaintsTheScreen) {
     Finish(run);
 }
 
+// With too few descriptors for the wake channel (RLIMIT_NOFILE at 5), a
+// resize still repaints: the signal ends the wait by interrupting it.
+TEST(Resize, WithNoDescriptorToSpareStillRepaints) {
+    REQUIRE_MOUNTS();
+    PtyRun run =
+        StartInPty("exec " + OnDriveFilled(100, 88, "", "", "prlimit --nofile=5 "), 20, 60);
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
+    size_t before = run.output.size();
+    Resize(run, 30, 100);
+    ASSERT_TRUE(WaitForOutput(run, "\x1b[2J", before, 5)) << "painted anew";
+    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
+    EXPECT_EQ(CellAt(run, 14, 61).text, "┘");
+    SendKeys(run, "x");
+    ASSERT_TRUE(WaitForExit(run, 5));
+    Finish(run);
+}
+
 // The row below the last one with anything on it: where the shell goes on.
 int RowBelowDrawing(PtyRun& run) {
     int last = 0;
