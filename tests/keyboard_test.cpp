@@ -1,5 +1,7 @@
 #include "host/keyboard.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -74,6 +76,31 @@ TEST_F(KeyboardTest, WithoutAKeyboardNothingWaits) {
     Nanoseconds start = ClockNow();
     WaitForKey();
     EXPECT_EQ(ClockNow(), start);
+}
+
+// A keyboard that has ended (the terminal hung up, with SIGHUP ignored as
+// under nohup) ends the key wait rather than reading it again and again.
+TEST_F(KeyboardTest, AKeyboardThatHasEndedEndsTheWait) {
+    close(keys[1]);
+    keys[1] = -1;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WaitForKey();
+        _exit(PollKey().empty() ? 0 : 1);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int look = 0; look < 200 && ended == 0; ++look) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) usleep(10'000);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "the wait went on after the keyboard had ended";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
