@@ -403,6 +403,13 @@ TEST(DosRun, HelpAndVersionMeasureNothing) {
     ASSERT_TRUE(
         RunInDosBox(version, "svga_s3", halfFull, {"d:\\VOLGAUGE.COM --version > d:\\OUT.TXT"}));
     EXPECT_EQ(version.output, "VOLGAUGE 1.0.0\r\n");
+    // Words as long as a request's, one character off, are no request (the
+    // DOS runtime's own comparison of bytes decides).
+    DosRun neither;
+    ASSERT_TRUE(RunInDosBox(
+        neither, "svga_s3", halfFull,
+        {"d:\\VOLGAUGE.COM /H > d:\\OUT.TXT", "d:\\VOLGAUGE.COM --VERSIOX >> d:\\OUT.TXT"}));
+    EXPECT_EQ(neither.output, "This disk drive is 50% full.\r\nThis disk drive is 50% full.\r\n");
 }
 
 // At midnight a PC's BIOS puts its tick count back from 1800AFh to 0 (WATCH
