@@ -8,7 +8,6 @@
 // terminal (a test attaches an input of its own). On a terminal a key's
 // bytes are decoded into the PC's key; other input gives one byte a key.
 void KeyboardAttach(Waitable input, bool isTerminal);
-bool KeyboardIsTerminal();
 
 // Never waits for a key: empty if none, else one character, or 0 and the scan
 // code of an extended key. An escape sequence that has begun is read whole.

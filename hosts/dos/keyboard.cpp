@@ -21,10 +21,6 @@ BasicString TakeKey() {
 
 void KeyboardAttach(Waitable, bool) {}
 
-bool KeyboardIsTerminal() {
-    return true;
-}
-
 BasicString PollKey() {
     return BiosKeyWaiting() ? TakeKey() : BasicString();
 }

@@ -41,10 +41,6 @@ void KeyboardAttach(Waitable input, bool isTerminal) {
     state.terminal = isTerminal;
 }
 
-bool KeyboardIsTerminal() {
-    return state.terminal;
-}
-
 BasicString PollKey() {
     if (state.descriptor < 0 || state.ended || !AwaitEvent(ClockNow(), state.descriptor)) return "";
     uint8_t byte;
@@ -69,5 +65,5 @@ void WaitForKey() {
 }
 
 void DiscardTypeahead() {
-    if (KeyboardIsTerminal()) tcflush(state.descriptor, TCIFLUSH);
+    if (state.terminal) tcflush(state.descriptor, TCIFLUSH);
 }

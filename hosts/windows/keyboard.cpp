@@ -62,10 +62,6 @@ void KeyboardAttach(Waitable input, bool isTerminal) {
     state.console = isTerminal;
 }
 
-bool KeyboardIsTerminal() {
-    return state.console;
-}
-
 BasicString PollKey() {
     if (!state.input || state.ended) return "";
     if (state.repeatsLeft > 0) {
