@@ -20,6 +20,36 @@ TEST(DosRuntime, AnOverlappingCopyMovesEveryByteUpToTheFirst) {
     EXPECT_STREQ(one, "xx");
 }
 
+TEST(DosRuntime, ComparisonsAndSearchesTakeTheFirstByteThatDecides) {
+    auto bytes = [](const char* text) { return reinterpret_cast<const unsigned char*>(text); };
+    struct Compared {
+        const char *a, *b;
+        size_t count;
+        int result;
+    } compared[] = {
+        {"/?", "/H", 2, -1},  {"/H", "/?", 2, 1},     {"abc", "abd", 2, 0},
+        {"abc", "abc", 3, 0}, {"\x80", "\x7f", 1, 1}, // as unsigned bytes
+        {"xa", "ya", 2, -1},  {"", "", 0, 0},
+    };
+    for (const Compared& c : compared)
+        EXPECT_EQ(CompareBytes(bytes(c.a), bytes(c.b), c.count), c.result) << c.a << " " << c.b;
+
+    const char* text = "\aab\ab";
+    EXPECT_EQ(FindByte(bytes(text), '\a', 5), bytes(text));
+    EXPECT_EQ(FindByte(bytes(text), 'b', 5), bytes(text) + 2);
+    EXPECT_EQ(FindByte(bytes(text), 'b', 2), nullptr) << "the count is where it stops";
+    const char* high = "a\xff";
+    EXPECT_EQ(FindByte(bytes(high), 0xFF, 2), bytes(high) + 1) << "a byte above 127";
+
+    EXPECT_EQ(TextLength(""), 0u);
+    EXPECT_EQ(TextLength("VOLGAUGE"), 8u);
+    const char* tail = "12 34";
+    EXPECT_EQ(FindCharacter(tail, ' '), tail + 2);
+    EXPECT_EQ(FindCharacter(tail, '1'), tail);
+    EXPECT_EQ(FindCharacter(tail, '\0'), tail + 5) << "the terminating zero is found";
+    EXPECT_EQ(FindCharacter(tail, 'x'), nullptr);
+}
+
 TEST(DosRuntime, DivisionGivesQuotientAndRemainder) {
     struct Case {
         uint64_t n, d, quotient, remainder;

@@ -33,31 +33,21 @@ void* memset(void* to, int value, size_t count) {
 }
 
 int memcmp(const void* a, const void* b, size_t count) {
-    auto* x = static_cast<const unsigned char*>(a);
-    auto* y = static_cast<const unsigned char*>(b);
-    for (size_t i = 0; i < count; ++i)
-        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-    return 0;
+    return CompareBytes(static_cast<const unsigned char*>(a), static_cast<const unsigned char*>(b),
+                        count);
 }
 
 void* memchr(const void* in, int value, size_t count) {
-    auto* p = static_cast<const unsigned char*>(in);
-    for (size_t i = 0; i < count; ++i)
-        if (p[i] == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(p + i);
-    return nullptr;
+    return const_cast<unsigned char*>(
+        FindByte(static_cast<const unsigned char*>(in), static_cast<unsigned char>(value), count));
 }
 
 size_t strlen(const char* text) {
-    size_t n = 0;
-    while (text[n]) ++n;
-    return n;
+    return TextLength(text);
 }
 
 char* strchr(const char* text, int c) {
-    for (;; ++text) {
-        if (*text == static_cast<char>(c)) return const_cast<char*>(text);
-        if (!*text) return nullptr;
-    }
+    return const_cast<char*>(FindCharacter(text, static_cast<char>(c)));
 }
 
 int isdigit(int c) {

@@ -8,6 +8,31 @@ void CopyBackward(unsigned char* to, const unsigned char* from, size_t count) {
     }
 }
 
+int CompareBytes(const unsigned char* a, const unsigned char* b, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+const unsigned char* FindByte(const unsigned char* bytes, unsigned char value, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (bytes[i] == value) return bytes + i;
+    return nullptr;
+}
+
+size_t TextLength(const char* text) {
+    size_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+const char* FindCharacter(const char* text, char c) {
+    for (;; ++text) {
+        if (*text == c) return text;
+        if (!*text) return nullptr;
+    }
+}
+
 uint64_t DivideUnsigned(uint64_t n, uint64_t d, uint64_t* remainder) {
     uint64_t q = 0, r = 0;
     for (int bit = 63; bit >= 0; --bit) {

@@ -1,6 +1,7 @@
 // The parts of the DOS build's small runtime that are plain C++: the
-// backward copy of an overlapping memmove, 64-bit division by shifts and
-// subtractions, and the heap's first fit in an arena. hosts/dos/runtime.cpp
+// backward copy of an overlapping memmove, the byte and text searches and
+// comparison, 64-bit division by shifts and subtractions, and the heap's
+// first fit in an arena. hosts/dos/runtime.cpp
 // builds the C library's functions and operator new and delete on them; the
 // tests build them on the host as they are.
 #pragma once
@@ -10,6 +11,14 @@
 // Copies `count` bytes from the last to the first, for a destination that
 // overlaps the source from above.
 void CopyBackward(unsigned char* to, const unsigned char* from, size_t count);
+
+// memcmp's, memchr's, strlen's and strchr's loops: the first differing byte
+// decides (as unsigned), a search gives the first match or null, and
+// strchr's terminating zero is a character it finds.
+int CompareBytes(const unsigned char* a, const unsigned char* b, size_t count);
+const unsigned char* FindByte(const unsigned char* bytes, unsigned char value, size_t count);
+size_t TextLength(const char* text);
+const char* FindCharacter(const char* text, char c);
 
 // n / d, and n % d into *remainder where it is given. d must not be 0.
 uint64_t DivideUnsigned(uint64_t n, uint64_t d, uint64_t* remainder);
