@@ -67,7 +67,8 @@ TEST(DiskFreeSpace, LargeDrivesAreGroupedIntoPowerOfTwoClusters) {
 // A power-of-two sector of up to 16 KiB carries a cluster while its count
 // fits a field. A cluster no such sector can carry (past 512 MiB) is split into
 // the smallest sector size that divides it with a count that fits a field;
-// where none does, both fields take their largest power of two.
+// where none does, both fields take their largest power of two. A cluster
+// that is no multiple of 512 bytes is split the same way.
 TEST(DiskFreeSpace, AHugeClusterIsSplitIntoTheSmallestSectorThatFits) {
     struct Case {
         uint64_t unitBytes;
@@ -77,6 +78,8 @@ TEST(DiskFreeSpace, AHugeClusterIsSplitIntoTheSmallestSectorThatFits) {
         {629'145'600, 30720, 20480},      // 600 MiB
         {32767ull * 32767, 32767, 32767}, // the largest that fits exactly
         {1'610'612'736, 16384, 16384},    // 1.5 GiB: nothing fits
+        {1000, 1000, 1},                  // small, and no multiple of 512 (a FUSE drive's unit)
+        {100'000, 25000, 4},              // no multiple of 512, too many bytes for sectors of 1
     };
     for (const Case& c : cases) {
         DiskFreeSpaceAnswer a = *DiskFreeSpaceFromFigures({c.unitBytes, 100, 40, 40});
