@@ -345,6 +345,9 @@ TEST(DosRun, WithTooLittleMemoryItSaysSoAndTouchesNothingElse) {
     EXPECT_GT(said, 0) << run.screen.Rows();
     EXPECT_EQ(run.screen.RowWith("TIGHT: the memory above was kept"), said + 1)
         << run.screen.Rows();
+    // A normal end, with the exit code of every run: 0.
+    EXPECT_EQ(run.screen.RowWith("TIGHT: the program returned 0000"), said + 2)
+        << run.screen.Rows();
     EXPECT_EQ(run.screen.RowWith("[ATTENTION!]"), 0);
 }
 

@@ -3,7 +3,8 @@
 // it: everything else DOS has is allocated, and the block right above the
 // child's is ours, filled with a pattern. Afterwards it says on standard
 // output whether the pattern is whole ("TIGHT: the memory above was kept") or
-// where the child wrote into it. The loader's own stores are not the child's:
+// where the child wrote into it, then the child's return word in hex
+// ("TIGHT: the program returned 0000"). The loader's own stores are not the child's:
 // DOSBox's DOS starts every .COM with its stack at FFFEh, whatever memory it
 // has, and leaves the word 0 there and its return frame below it (the top
 // six bytes of the child's 64 KB) before the child's first instruction.
@@ -109,8 +110,11 @@ int main(int argc, char** argv) {
         Say(" to ");
         SayHex(static_cast<uint16_t>(last));
         Say("\r\n");
-        return 0;
+    } else {
+        Say("TIGHT: the memory above was kept\r\n");
     }
-    Say("TIGHT: the memory above was kept\r\n");
+    Say("TIGHT: the program returned ");
+    SayHex(returned);
+    Say("\r\n");
     return 0;
 }
