@@ -2,12 +2,15 @@
 #include "host/speaker.h"
 
 #include <linux/input.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "console/end_program.h"
@@ -103,6 +106,29 @@ TEST(PcSpeakerScan, AnEventDeviceThatCannotSoundTonesIsClosedAgain) {
     size_t before = OpenDescriptorCount();
     EXPECT_FALSE(PcSpeakerOpen());
     EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// The scan tries the event devices, and only those: the names it opened, as
+// inotify saw them.
+TEST(PcSpeakerScan, OnlyTheEventDevicesAreTried) {
+    InputDevices devices;
+    ASSERT_FALSE(devices.directory.empty());
+    for (const char* name : {"event0", "event12", "mice", "mouse0", "js0"}) devices.Add(name);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, devices.directory.c_str(), IN_OPEN), 0);
+    EXPECT_FALSE(PcSpeakerOpen());
+    std::set<std::string> opened;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = read(watch, buffer, sizeof buffer)) > 0)
+        for (char* at = buffer; at < buffer + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            if (event->len > 0) opened.insert(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    EXPECT_EQ(opened, (std::set<std::string>{"event0", "event12"}));
 }
 
 struct Tone {
