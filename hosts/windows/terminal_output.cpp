@@ -242,17 +242,17 @@ void TerminalPrintPlain(std::string_view text, uint8_t attribute) {
     WriteConsoleText("\n");
 }
 
+// The mirror writes its cells with their own colours and never changes the
+// console's: there are none to give back.
 void TerminalOutputEnd() {
     if (!console.mirroring) return;
     TerminalUpdate();
-    SetConsoleTextAttribute(console.output, console.originalAttributes);
 }
 
-// From the console's control thread: the console's own colours, and the
-// cursor at column 1 of the row below what the program drew.
+// From the console's control thread: the cursor at column 1 of the row below
+// what the program drew.
 void TerminalOutputEmergencyEnd() {
     if (!console.mirroring) return;
-    SetConsoleTextAttribute(console.output, console.originalAttributes);
     COORD at{console.originColumn, static_cast<SHORT>(console.originRow + RowBelowDrawing() - 1)};
     SetConsoleCursorPosition(console.output, at);
 }
