@@ -85,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt_insert", "\x1b[2;3~", ExtendedKey(162)},
         KeyCase{"alt_delete", "\x1b[3;3~", ExtendedKey(163)},
         KeyCase{"shift_tab", "\x1b[Z", ExtendedKey(15)}, KeyCase{"alt_x", "\x1bx", ExtendedKey(45)},
+        KeyCase{"alt_a",
+                "\x1b"
+                "a",
+                ExtendedKey(30)},
+        KeyCase{"alt_z", "\x1bz", ExtendedKey(44)},
+        KeyCase{"alt_shift_a",
+                "\x1b"
+                "A",
+                ExtendedKey(30)},
         KeyCase{"alt_1",
                 "\x1b"
                 "1",
