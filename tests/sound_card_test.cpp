@@ -285,7 +285,7 @@ struct FakeAlsaRun {
 };
 
 FakeAlsaRun RunWithFakeAlsa(const std::string& fail, const std::string& launcher = "",
-                            int openDelay = 0) {
+                            int openDelay = 0, const std::string& pipes = "") {
     FakeAlsaRun result;
     ScratchDirectory scratch;
     EXPECT_FALSE(scratch.path.empty());
@@ -294,7 +294,8 @@ FakeAlsaRun RunWithFakeAlsa(const std::string& fail, const std::string& launcher
     PtyRun run = StartInPty(
         OnDriveFilled(100, 91, "2>" + scratch.path + "/stderr", "", launcher), 25, 80,
         {std::string("LD_LIBRARY_PATH=") + VOLGAUGE_FAKE_ALSA_DIR, "FAKE_ALSA_LOG=" + log,
-         "FAKE_ALSA_FAIL=" + fail, "FAKE_ALSA_OPEN_DELAY=" + std::to_string(openDelay)});
+         "FAKE_ALSA_FAIL=" + fail, "FAKE_ALSA_OPEN_DELAY=" + std::to_string(openDelay),
+         "FAKE_ALSA_PIPES=" + pipes});
     EXPECT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << run.output;
     result.secondsToPrompt =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -342,7 +343,8 @@ struct FakeAlsaCase {
     const char* fail; // FAKE_ALSA_FAIL
     const char* calls;
     const char* launcher = "";
-    int openDelay = 0; // milliseconds
+    int openDelay = 0;      // milliseconds
+    const char* pipes = ""; // FAKE_ALSA_PIPES
 };
 
 void PrintTo(const FakeAlsaCase& c, std::ostream* out) {
@@ -360,7 +362,8 @@ class FakeAlsaTest : public ::testing::TestWithParam<FakeAlsaCase> {};
 // standing in for standard error while the device is open.
 TEST_P(FakeAlsaTest, TheAlertKeepsItsTimeWhateverTheDeviceDoes) {
     REQUIRE_MOUNTS();
-    FakeAlsaRun run = RunWithFakeAlsa(GetParam().fail, GetParam().launcher, GetParam().openDelay);
+    FakeAlsaRun run = RunWithFakeAlsa(GetParam().fail, GetParam().launcher, GetParam().openDelay,
+                                      GetParam().pipes);
     EXPECT_EQ(CallSummary(run.log), GetParam().calls);
     // A device is woken as it opens (at once, for most, within the open's
     // wait), ahead of the tones.
@@ -409,6 +412,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
                      "| drop 0 | drop 0 | close 0 null=2",
                      "", 400},
+        // A device that writes into pipes (a file plugin's to its readers):
+        // each is made non-blocking, so a reader that falls behind costs
+        // samples, never time; at the end the device is closed where every
+        // reader has kept up, and left to the program's exit where one has
+        // not, as the close would wait for that reader.
+        FakeAlsaCase{"pipes_kept_up", "",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| drop 0 pipes=4/4 | drop 0 pipes=4/4 | close 0 null=2 pipes=4/4",
+                     "", 0, "4"},
+        FakeAlsaCase{"pipe_behind", "",
+                     "open 0 default 0 1 | set_params 0 2 3 1 48000 1 100000 | prepare 0 | writes "
+                     "| drop 0 pipes=4/4 | drop 0 pipes=4/4",
+                     "", 0, "4:1"},
         FakeAlsaCase{"no_device", "open:1:-2", "open -2 default 0 1"},
         FakeAlsaCase{"parameters_refused", "set_params:1:-22",
                      "open 0 default 0 1 | set_params -22 2 3 1 48000 1 100000 | drop 0 | close 0 "

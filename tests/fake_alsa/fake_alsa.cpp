@@ -14,7 +14,15 @@
 // succeeds for an underrun (-32) and fails with any other error, as ALSA's
 // does. At its close the device lists what the process has open on
 // /dev/null, to show the descriptors the program keeps.
+//
+// FAKE_ALSA_PIPES, as "<n>[:<unread>]", makes the open open n FIFOs as a
+// file plugin opens the pipes to its readers (one descriptor each), with
+// <unread> bytes waiting in the last, as where its reader has fallen behind;
+// each drop and the close then say how many of them are non-blocking, as
+// "pipes=<non-blocking>/<n>".
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +45,8 @@ struct FakeState {
     int calls[16] = {};
     long framesWritten = 0;
     timespec prepared{};
+    int pipes[8] = {};
+    int pipeCount = 0;
 };
 FakeState state;
 
@@ -79,6 +89,39 @@ void ReadSettings() {
         }
     }
     clock_gettime(CLOCK_MONOTONIC, &state.opened);
+}
+
+void OpenPipes() {
+    const char* text = std::getenv("FAKE_ALSA_PIPES");
+    if (!text || !*text) return;
+    int count = std::min(std::atoi(text), 8);
+    const char* colon = std::strchr(text, ':');
+    int unread = colon ? std::atoi(colon + 1) : 0;
+    char dir[] = "/tmp/fake-alsa-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    for (int i = 0; i < count; ++i) {
+        std::string path = std::string(dir) + "/pipe" + std::to_string(i);
+        if (mkfifo(path.c_str(), 0600) != 0) break;
+        int fd = open(path.c_str(), O_RDWR);
+        unlink(path.c_str());
+        if (fd < 0) break;
+        state.pipes[state.pipeCount++] = fd;
+    }
+    rmdir(dir);
+    if (state.pipeCount > 0 && unread > 0) {
+        std::string bytes(static_cast<size_t>(unread), 'x');
+        ssize_t ignored = write(state.pipes[state.pipeCount - 1], bytes.data(), bytes.size());
+        (void)ignored;
+    }
+}
+
+// How many of the pipes are non-blocking, where there are any.
+std::string PipeModes() {
+    if (state.pipeCount == 0) return "";
+    int nonBlocking = 0;
+    for (int i = 0; i < state.pipeCount; ++i)
+        nonBlocking += (fcntl(state.pipes[i], F_GETFL) & O_NONBLOCK) != 0;
+    return "pipes=" + std::to_string(nonBlocking) + "/" + std::to_string(state.pipeCount);
 }
 
 // The frames a device playing at 48 kHz from its prepare has room for, in a
@@ -129,6 +172,7 @@ int snd_pcm_open(alsa::Pcm** pcm, const char* name, int stream, int mode) {
     Log("open", error,
         std::string(name) + " " + std::to_string(stream) + " " + std::to_string(mode));
     if (error) return error;
+    OpenPipes();
     *pcm = device;
     return 0;
 }
@@ -184,12 +228,13 @@ int snd_pcm_recover(alsa::Pcm*, int error, int silent) {
 }
 
 int snd_pcm_drop(alsa::Pcm*) {
-    Log("drop", 0);
+    Log("drop", 0, PipeModes());
     return 0;
 }
 
 int snd_pcm_close(alsa::Pcm*) {
-    Log("close", 0, NullDescriptors());
+    std::string pipes = PipeModes();
+    Log("close", 0, NullDescriptors() + (pipes.empty() ? "" : " " + pipes));
     return 0;
 }
 
