@@ -12,6 +12,8 @@ TEST(CodePage437, OnlyNulSpaceAndFFAreBlank) {
             << code;
 }
 
+// Every code of the box-drawing block (179-218) has the DEC line of its
+// shape; a few symbols have DEC's own; the rest a stand-in.
 TEST(CodePage437, WithoutUtf8EachCodeHasItsLineOrStandIn) {
     struct Case {
         uint8_t code;
@@ -23,7 +25,13 @@ TEST(CodePage437, WithoutUtf8EachCodeHasItsLineOrStandIn) {
         {255, 0, ' '},   {65, 0, 'A'},    {1, 0, '@'},     {127, 0, '?'},   {130, 0, '?'},
         {4, '`', '?'},   {5, 0, '*'},     {7, '~', '?'},   {176, 'a', '?'}, {156, '}', '?'},
         {248, 'f', '?'}, {250, '~', '?'}, {251, 0, '?'},   {185, 'u', '?'}, {186, 'x', '?'},
-        {205, 'q', '?'}, {187, 'k', '?'}, {188, 'j', '?'}, {200, 'm', '?'},
+        {205, 'q', '?'}, {187, 'k', '?'}, {188, 'j', '?'}, {200, 'm', '?'}, {180, 'u', '?'},
+        {181, 'u', '?'}, {182, 'u', '?'}, {183, 'k', '?'}, {184, 'k', '?'}, {189, 'j', '?'},
+        {190, 'j', '?'}, {193, 'v', '?'}, {194, 'w', '?'}, {195, 't', '?'}, {198, 't', '?'},
+        {199, 't', '?'}, {202, 'v', '?'}, {203, 'w', '?'}, {204, 't', '?'}, {206, 'n', '?'},
+        {207, 'v', '?'}, {208, 'v', '?'}, {209, 'w', '?'}, {210, 'w', '?'}, {211, 'm', '?'},
+        {212, 'm', '?'}, {213, 'l', '?'}, {214, 'l', '?'}, {177, 'a', '?'}, {178, 'a', '?'},
+        {227, '{', '?'}, {241, 'g', '?'}, {242, 'z', '?'}, {243, 'y', '?'}, {249, '~', '?'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Cp437DecGraphics(c.code), c.dec) << int(c.code);
