@@ -82,8 +82,9 @@ uint16_t VideoMemorySegment() {
 
 void TerminalOutputAttach(TerminalSink, const TerminalKind&) {}
 
+// Begun only where the console is interactive: standard output is the screen.
 void TerminalOutputBegin() {
-    if (StandardOutputIsScreen()) screen.mirroring = true;
+    screen.mirroring = true;
 }
 
 bool TerminalIsMirroring() {
