@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -84,6 +85,30 @@ TEST_F(WineRun, TheReportLineOnTheConsoleAndThroughAPipe) {
     ASSERT_TRUE(WaitForScreenText(run, "END", 60)) << run.output;
     EXPECT_EQ(ScreenRowText(run, 1).substr(0, 30), "This disk drive is 50% full.^M");
     EXPECT_EQ(ScreenRowText(run, 2).substr(0, 3), "END");
+    Finish(run);
+}
+
+// The program run from cmd, which then prints in the same console: the
+// console's colours are its own again, so what cmd prints is not in the
+// report line's bright white.
+TEST_F(WineRun, WhatTheConsolePrintsNextIsInItsOwnColours) {
+    std::string exe = VOLGAUGE_WINDOWS_BINARY;
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    std::string server = WineDirectory() + "/wineserver";
+    PtyRun run =
+        StartInPty(ProgramOnDriveFilled(
+                       std::string(WINE_PROGRAM) + " cmd /c \"Z:" + exe + " & echo AFTER\"", 100,
+                       50, "", "", "{ " + server + " -k; timeout 60 " + server + " -w; true; }"),
+                   25, 80, WineEnvironment());
+    ASSERT_TRUE(WaitForScreenText(run, "AFTER", 60)) << run.output;
+    int row = 0;
+    for (int r = 1; r <= 25 && row == 0; ++r)
+        if (ScreenRowText(run, r).rfind("AFTER", 0) == 0) row = r;
+    ASSERT_GT(row, 1);
+    EXPECT_EQ(ScreenRowText(run, row - 1).substr(0, 28), "This disk drive is 50% full.");
+    EXPECT_EQ(CellAt(run, row - 1, 1).foreground, brightWhite);
+    EXPECT_NE(CellAt(run, row, 1).foreground, brightWhite);
+    ASSERT_TRUE(WaitForExit(run, 10));
     Finish(run);
 }
 
