@@ -415,6 +415,15 @@ TEST(DosRun, HelpAndVersionMeasureNothing) {
     EXPECT_EQ(neither.output, "This disk drive is 50% full.\r\nThis disk drive is 50% full.\r\n");
 }
 
+// The longest tail DOS passes, 126 characters, is read to its end and no
+// further: blanks, then /? (the CR that DOS puts after it is no part of it).
+TEST(DosRun, TheLongestTailIsReadToItsEnd) {
+    DosRun run;
+    ASSERT_TRUE(RunInDosBox(run, "svga_s3", halfFull,
+                            {"d:\\VOLGAUGE.COM " + std::string(123, ' ') + "/? > d:\\OUT.TXT"}));
+    EXPECT_EQ(run.output.rfind("Usage: VOLGAUGE [megabytes]\r\n", 0), 0u) << run.output;
+}
+
 // At midnight a PC's BIOS puts its tick count back from 1800AFh to 0 (WATCH
 // does it for DOSBox's): a run that crosses midnight keeps its timeline.
 // ATTENTION!'s tones (about 4 s) span the change, and the key typed at tick
