@@ -225,35 +225,22 @@ TEST(OddTerminals, ASmallTerminalShowsWhatFits) {
     Finish(run);
 }
 
+// A resize repaints, also with too few descriptors for the wake channel
+// (RLIMIT_NOFILE at 5): the signal then ends the wait by interrupting it.
 TEST(Resize, RepaintsTheScreen) {
     REQUIRE_MOUNTS();
-    PtyRun run = StartInPty("exec " + OnDriveFilled(100, 88), 20, 60);
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
-    size_t before = run.output.size();
-    Resize(run, 30, 100);
-    ASSERT_TRUE(WaitForOutput(run, "\x1b[2J", before, 5)) << "painted anew";
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
-    EXPECT_EQ(CellAt(run, 14, 61).text, "┘");
-    SendKeys(run, "x");
-    ASSERT_TRUE(WaitForExit(run, 5));
-    Finish(run);
-}
-
-// With too few descriptors for the wake channel (RLIMIT_NOFILE at 5), a
-// resize still repaints: the signal ends the wait by interrupting it.
-TEST(Resize, WithNoDescriptorToSpareStillRepaints) {
-    REQUIRE_MOUNTS();
-    PtyRun run =
-        StartInPty("exec " + OnDriveFilled(100, 88, "", "", "prlimit --nofile=5 "), 20, 60);
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10));
-    size_t before = run.output.size();
-    Resize(run, 30, 100);
-    ASSERT_TRUE(WaitForOutput(run, "\x1b[2J", before, 5)) << "painted anew";
-    ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5));
-    EXPECT_EQ(CellAt(run, 14, 61).text, "┘");
-    SendKeys(run, "x");
-    ASSERT_TRUE(WaitForExit(run, 5));
-    Finish(run);
+    for (const char* launcher : {"", "prlimit --nofile=5 "}) {
+        PtyRun run = StartInPty("exec " + OnDriveFilled(100, 88, "", "", launcher), 20, 60);
+        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 10)) << launcher;
+        size_t before = run.output.size();
+        Resize(run, 30, 100);
+        ASSERT_TRUE(WaitForOutput(run, "\x1b[2J", before, 5)) << launcher << "painted anew";
+        ASSERT_TRUE(WaitForScreenText(run, "Press a key...", 5)) << launcher;
+        EXPECT_EQ(CellAt(run, 14, 61).text, "┘") << launcher;
+        SendKeys(run, "x");
+        ASSERT_TRUE(WaitForExit(run, 5)) << launcher;
+        Finish(run);
+    }
 }
 
 // The row below the last one with anything on it: where the shell goes on.
