@@ -36,13 +36,19 @@ std::vector<std::string> WineEnvironment(const std::string& alsaConfig = "") {
 
 // Wine's server opens the files, so it must run inside the run's mount
 // namespace to see the run's drive: the last run's server is ended first,
-// and the run starts one of its own.
+// and the run starts one of its own. `command` is what wine runs: the
+// program, or cmd with a line that runs it.
+std::string CommandUnderWineOnDrive(const std::string& command, int blocks, int usedBlocks,
+                                    const std::string& arguments, const std::string& after) {
+    std::string server = WineDirectory() + "/wineserver";
+    return ProgramOnDriveFilled(std::string(WINE_PROGRAM) + " " + command, blocks, usedBlocks,
+                                arguments, after,
+                                "{ " + server + " -k; timeout 60 " + server + " -w; true; }");
+}
+
 std::string OnDriveUnderWine(int blocks, int usedBlocks, const std::string& arguments,
                              const std::string& after) {
-    std::string server = WineDirectory() + "/wineserver";
-    return ProgramOnDriveFilled(std::string(WINE_PROGRAM) + " " + VOLGAUGE_WINDOWS_BINARY, blocks,
-                                usedBlocks, arguments, after,
-                                "{ " + server + " -k; timeout 60 " + server + " -w; true; }");
+    return CommandUnderWineOnDrive(VOLGAUGE_WINDOWS_BINARY, blocks, usedBlocks, arguments, after);
 }
 
 // Wine draws the cells and then moves the cursor, in writes of its own.
@@ -94,12 +100,9 @@ TEST_F(WineRun, TheReportLineOnTheConsoleAndThroughAPipe) {
 TEST_F(WineRun, WhatTheConsolePrintsNextIsInItsOwnColours) {
     std::string exe = VOLGAUGE_WINDOWS_BINARY;
     std::replace(exe.begin(), exe.end(), '/', '\\');
-    std::string server = WineDirectory() + "/wineserver";
-    PtyRun run =
-        StartInPty(ProgramOnDriveFilled(
-                       std::string(WINE_PROGRAM) + " cmd /c \"Z:" + exe + " & echo AFTER\"", 100,
-                       50, "", "", "{ " + server + " -k; timeout 60 " + server + " -w; true; }"),
-                   25, 80, WineEnvironment());
+    PtyRun run = StartInPty(
+        CommandUnderWineOnDrive("cmd /c \"Z:" + exe + " & echo AFTER\"", 100, 50, "", ""), 25, 80,
+        WineEnvironment());
     ASSERT_TRUE(WaitForScreenText(run, "AFTER", 60)) << run.output;
     int row = 0;
     for (int r = 1; r <= 25 && row == 0; ++r)
